@@ -1,0 +1,73 @@
+#include "platform/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::log::Level;
+
+class LogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::log::setDefaultSinksEnabled(false);
+        previous_ = platform::log::minimumLevel();
+    }
+    void TearDown() override {
+        platform::log::setMinimumLevel(previous_);
+        platform::log::setDefaultSinksEnabled(true);
+    }
+    Level previous_{};
+};
+
+TEST_F(LogTest, CaptureSinkKeepsTaggedLinesInOrder) {
+    platform::log::ScopedCapture capture;
+    platform::log::info("CONNECTION", "None => Connecting");
+    platform::log::error("KTTimer", "KTTimer -- stopped (KeepAliveTimer)");
+
+    auto lines = capture.sink().lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].tag, "CONNECTION");
+    EXPECT_EQ(lines[0].text, "None => Connecting");
+    EXPECT_EQ(lines[1].level, Level::Error);
+    EXPECT_TRUE(capture.sink().contains("stopped"));
+}
+
+TEST_F(LogTest, LinesBelowTheMinimumLevelAreDropped) {
+    platform::log::ScopedCapture capture;
+    platform::log::setMinimumLevel(Level::Warning);
+    platform::log::info("T", "dropped");
+    platform::log::warning("T", "kept");
+    auto lines = capture.sink().lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "kept");
+}
+
+TEST_F(LogTest, CaptureEndsWithItsScope) {
+    auto outer = std::make_unique<platform::log::ScopedCapture>();
+    {
+        platform::log::ScopedCapture inner;
+        platform::log::info("T", "both");
+        EXPECT_EQ(inner.sink().lines().size(), 1u);
+    }
+    platform::log::info("T", "outer only");
+    EXPECT_EQ(outer->sink().lines().size(), 2u);
+}
+
+TEST_F(LogTest, LinesFromManyThreadsAreAllKept) {
+    platform::log::ScopedCapture capture;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < 250; ++i)
+                platform::log::info("T", "line");
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(capture.sink().lines().size(), 1000u);
+}
+
+}  // namespace
