@@ -77,7 +77,7 @@ const std::set<std::string>& fixedNames() {
                                                 "mergeFromCodedInputStream",
                                                 "mergeFromData",
                                                 "mergeFromInputStream",
-                                                "message",
+                                                "omResult",
                                                 "Builder",
                                                 "descriptor"};
     return names;
@@ -166,7 +166,7 @@ MessageWriter::Vars MessageWriter::fieldVars(const FieldDescriptor* field) const
     return vars;
 }
 
-// Reads shared by the message class (`self` empty) and its builder (`self` "message().").
+// Reads shared by the message class (`self` empty) and its builder (`self` "omResult().").
 void MessageWriter::writeReads(Printer& out, const std::string& self) const {
     for (int i = 0; i < message_->field_count(); ++i) {
         const FieldDescriptor* field = message_->field(i);
@@ -279,21 +279,21 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
         if (isMessage(field)) {
             out.Print(vars,
                       "$builder$& set$Name$(const $type$& value) {\n"
-                      "    *message().mutable_$pb$() = value;\n"
+                      "    *omResult().mutable_$pb$() = value;\n"
                       "    return *this;\n"
                       "}\n"
                       "// A missing message sets the field present and empty.\n"
                       "$builder$& set$Name$(const std::shared_ptr<const $type$>& value) {\n"
                       "    if (value) {\n"
-                      "        *message().mutable_$pb$() = *value;\n"
+                      "        *omResult().mutable_$pb$() = *value;\n"
                       "    } else {\n"
-                      "        message().mutable_$pb$()->Clear();\n"
+                      "        omResult().mutable_$pb$()->Clear();\n"
                       "    }\n"
                       "    return *this;\n"
                       "}\n"
                       "$builder$& set$Name$Builder($fieldBuilder$& builder);\n"
                       "$builder$& merge$Name$(const $type$& value) {\n"
-                      "    $type$& present = *message().mutable_$pb$();\n"
+                      "    $type$& present = *omResult().mutable_$pb$();\n"
                       "    if (&present == &value) {\n"
                       "        present.MergeFrom($type$(value));\n"
                       "    } else {\n"
@@ -306,7 +306,7 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
                 vars,
                 "// A number outside the enumeration goes to the unknown fields.\n"
                 "$builder$& set$Name$(int32_t value) {\n"
-                "    $class$& m = message();\n"
+                "    $class$& m = omResult();\n"
                 "    if ($valid$(value)) {\n"
                 "        m.set_$pb$(static_cast<$type$>(value));\n"
                 "    } else {\n"
@@ -319,19 +319,19 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
         } else if (isString(field)) {
             out.Print(vars,
                       "$builder$& set$Name$(std::string value) {\n"
-                      "    message().set_$pb$(std::move(value));\n"
+                      "    omResult().set_$pb$(std::move(value));\n"
                       "    return *this;\n"
                       "}\n");
         } else {
             out.Print(vars,
                       "$builder$& set$Name$($type$ value) {\n"
-                      "    message().set_$pb$(value);\n"
+                      "    omResult().set_$pb$(value);\n"
                       "    return *this;\n"
                       "}\n");
         }
         out.Print(vars,
                   "$builder$& clear$Name$() {\n"
-                  "    message().clear_$pb$();\n"
+                  "    omResult().clear_$pb$();\n"
                   "    return *this;\n"
                   "}\n");
         return;
@@ -340,12 +340,12 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
     if (isMessage(field)) {
         out.Print(vars,
                   "$builder$& add$Name$(const $type$& value) {\n"
-                  "    *message().add_$pb$() = value;\n"
+                  "    *omResult().add_$pb$() = value;\n"
                   "    return *this;\n"
                   "}\n"
                   "// A missing message adds an empty element.\n"
                   "$builder$& add$Name$(const std::shared_ptr<const $type$>& value) {\n"
-                  "    $type$* element = message().add_$pb$();\n"
+                  "    $type$* element = omResult().add_$pb$();\n"
                   "    if (value) {\n"
                   "        *element = *value;\n"
                   "    }\n"
@@ -353,7 +353,7 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
                   "}\n"
                   "$builder$& add$Name$($fieldBuilder$& builder);\n"
                   "$builder$& replace$Name$AtIndex(int32_t index, const $type$& value) {\n"
-                  "    $class$& m = message();\n"
+                  "    $class$& m = omResult();\n"
                   "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
                   "m.$pb$_size());\n"
                   "    *m.mutable_$pb$(index) = value;\n"
@@ -363,7 +363,7 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
         out.Print(vars,
                   "// A number outside the enumeration goes to the unknown fields.\n"
                   "$builder$& add$Name$(int32_t value) {\n"
-                  "    $class$& m = message();\n"
+                  "    $class$& m = omResult();\n"
                   "    if ($valid$(value)) {\n"
                   "        m.add_$pb$(static_cast<$type$>(value));\n"
                   "    } else {\n"
@@ -375,7 +375,7 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
                   "// A number outside the enumeration removes the element and goes to the\n"
                   "// unknown fields.\n"
                   "$builder$& replace$Name$AtIndex(int32_t index, int32_t value) {\n"
-                  "    $class$& m = message();\n"
+                  "    $class$& m = omResult();\n"
                   "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
                   "m.$pb$_size());\n"
                   "    if ($valid$(value)) {\n"
@@ -394,11 +394,11 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
         vars["pass"] = pass;
         out.Print(vars,
                   "$builder$& add$Name$($param$ value) {\n"
-                  "    message().add_$pb$($pass$);\n"
+                  "    omResult().add_$pb$($pass$);\n"
                   "    return *this;\n"
                   "}\n"
                   "$builder$& replace$Name$AtIndex(int32_t index, $param$ value) {\n"
-                  "    $class$& m = message();\n"
+                  "    $class$& m = omResult();\n"
                   "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
                   "m.$pb$_size());\n"
                   "    m.set_$pb$(index, $pass$);\n"
@@ -410,8 +410,8 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
               "order.\n"
               "template <class Values>\n"
               "$builder$& addAll$Name$(const Values& values) {\n"
-              "    if (static_cast<const void*>(&values) == &message().$pb$()) {\n"
-              "        auto copy = message().$pb$();\n"
+              "    if (static_cast<const void*>(&values) == &omResult().$pb$()) {\n"
+              "        auto copy = omResult().$pb$();\n"
               "        return addAll$Name$(copy);\n"
               "    }\n"
               "    for (const auto& value : values) {\n"
@@ -420,7 +420,7 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
               "    return *this;\n"
               "}\n"
               "$builder$& clear$Name$List() {\n"
-              "    message().clear_$pb$();\n"
+              "    omResult().clear_$pb$();\n"
               "    return *this;\n"
               "}\n");
 }
@@ -430,13 +430,13 @@ void MessageWriter::writeExtensionWrites(Printer& out) const {
               "template <class Payload>\n"
               "$builder$& setExtension(const ::OMExtension<$class$, Payload>& extension,\n"
               "                        const Payload& value) {\n"
-              "    *message().MutableExtension(extension.identifier()) = value;\n"
+              "    *omResult().MutableExtension(extension.identifier()) = value;\n"
               "    return *this;\n"
               "}\n"
               "template <class Payload>\n"
               "$builder$& setExtension(const ::OMExtension<$class$, Payload>& extension,\n"
               "                        const std::shared_ptr<const Payload>& value) {\n"
-              "    Payload* payload = message().MutableExtension(extension.identifier());\n"
+              "    Payload* payload = omResult().MutableExtension(extension.identifier());\n"
               "    if (value) {\n"
               "        *payload = *value;\n"
               "    } else {\n"
@@ -447,13 +447,13 @@ void MessageWriter::writeExtensionWrites(Printer& out) const {
               "template <class Payload>\n"
               "$builder$& setExtension(const ::OMExtension<$class$, Payload>& extension,\n"
               "                        typename Payload::Builder& builder) {\n"
-              "    *message().MutableExtension(extension.identifier()) = "
+              "    *omResult().MutableExtension(extension.identifier()) = "
               "std::move(*builder.omTake());\n"
               "    return *this;\n"
               "}\n"
               "template <class Payload>\n"
               "$builder$& clearExtension(const ::OMExtension<$class$, Payload>& extension) {\n"
-              "    message().ClearExtension(extension.identifier());\n"
+              "    omResult().ClearExtension(extension.identifier());\n"
               "    return *this;\n"
               "}\n"
               "// For payloads of any kind; an extension of another envelope, or a payload of\n"
@@ -477,9 +477,9 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "  $builder$& operator=(const $builder$&) = delete;\n"
               "\n");
     out.Indent();
-    writeReads(out, "message().");
+    writeReads(out, "omResult().");
     if (isEnvelope()) {
-        writeExtensionReads(out, "message().");
+        writeExtensionReads(out, "omResult().");
     }
     out.Print("\n");
     for (int i = 0; i < message_->field_count(); ++i) {
@@ -498,7 +498,7 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "// A new builder holding a copy of the message under construction.\n"
               "$builder$ clone() const {\n"
               "    $builder$ copy;\n"
-              "    copy.mergeFrom(message());\n"
+              "    copy.mergeFrom(omResult());\n"
               "    return copy;\n"
               "}\n"
               "static const $class$& defaultInstance() { return $class$::default_instance(); }\n"
@@ -519,7 +519,7 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "bool mergeFromCodedInputStream(::google::protobuf::io::CodedInputStream& input,\n"
               "                               const ::OMExtensionRegistry& extensionRegistry,\n"
               "                               ::platform::Error* error = nullptr) {\n"
-              "    return ::OMMessageSupport::mergeInto(message(), input, extensionRegistry, "
+              "    return ::OMMessageSupport::mergeInto(omResult(), input, extensionRegistry, "
               "error);\n"
               "}\n"
               "bool mergeFromData(std::string_view data, ::platform::Error* error = nullptr) {\n"
@@ -528,7 +528,7 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "bool mergeFromData(std::string_view data, const ::OMExtensionRegistry& "
               "extensionRegistry,\n"
               "                   ::platform::Error* error = nullptr) {\n"
-              "    return ::OMMessageSupport::mergeInto(message(), data, extensionRegistry, "
+              "    return ::OMMessageSupport::mergeInto(omResult(), data, extensionRegistry, "
               "error);\n"
               "}\n"
               "bool mergeFromInputStream(std::istream& stream, ::platform::Error* error = "
@@ -538,27 +538,27 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "bool mergeFromInputStream(std::istream& stream,\n"
               "                          const ::OMExtensionRegistry& extensionRegistry,\n"
               "                          ::platform::Error* error = nullptr) {\n"
-              "    return ::OMMessageSupport::mergeInto(message(), stream, extensionRegistry, "
+              "    return ::OMMessageSupport::mergeInto(omResult(), stream, extensionRegistry, "
               "error);\n"
               "}\n"
               "\n"
               "// Hands the finished message over, for build() and the builders of enclosing\n"
               "// messages.\n"
               "std::shared_ptr<$class$> omTake() {\n"
-              "    message().omFinish(nullptr);\n"
+              "    omResult().omFinish(nullptr);\n"
               "    return std::move(result_);\n"
               "}\n");
     out.Outdent();
     out.Print(vars_,
               "\n"
               " private:\n"
-              "  $class$& message() {\n"
+              "  $class$& omResult() {\n"
               "      if (!result_) {\n"
               "          ::OMMessageSupport::builderAlreadyBuilt(\"$builder$\");\n"
               "      }\n"
               "      return *result_;\n"
               "  }\n"
-              "  const $class$& message() const {\n"
+              "  const $class$& omResult() const {\n"
               "      if (!result_) {\n"
               "          ::OMMessageSupport::builderAlreadyBuilt(\"$builder$\");\n"
               "      }\n"
@@ -666,7 +666,7 @@ void MessageWriter::writeSourceDefinitions(Printer& out) const {
               "    if (&other == &$class$::default_instance()) {\n"
               "        return *this;\n"
               "    }\n"
-              "    $class$& m = message();\n");
+              "    $class$& m = omResult();\n");
     if (isEnvelope()) {
         out.Print(
             "    ::OMMessageSupport::clearExtensionsPresentIn(m._impl_._extensions_, other,\n"
@@ -687,14 +687,14 @@ void MessageWriter::writeSourceDefinitions(Printer& out) const {
             out.Print(vars,
                       "\n"
                       "$builder$& $builder$::add$Name$($fieldBuilder$& builder) {\n"
-                      "    *message().add_$pb$() = std::move(*builder.omTake());\n"
+                      "    *omResult().add_$pb$() = std::move(*builder.omTake());\n"
                       "    return *this;\n"
                       "}\n");
         } else {
             out.Print(vars,
                       "\n"
                       "$builder$& $builder$::set$Name$Builder($fieldBuilder$& builder) {\n"
-                      "    *message().mutable_$pb$() = std::move(*builder.omTake());\n"
+                      "    *omResult().mutable_$pb$() = std::move(*builder.omTake());\n"
                       "    return *this;\n"
                       "}\n");
         }
@@ -720,7 +720,7 @@ void MessageWriter::writeSourceDefinitions(Printer& out) const {
                   "\n"
                   "$builder$& $builder$::setExtension(const ::OMExtensionDescriptor& extension,\n"
                   "                                   const ::google::protobuf::Message& value) {\n"
-                  "    $class$& m = message();\n"
+                  "    $class$& m = omResult();\n"
                   "    ::OMMessageSupport::checkPayload(extension, m.descriptor(), value);\n"
                   "    m.GetReflection()->MutableMessage(&m, extension.field())->CopyFrom(value);\n"
                   "    return *this;\n"
@@ -728,7 +728,7 @@ void MessageWriter::writeSourceDefinitions(Printer& out) const {
                   "\n"
                   "$builder$& $builder$::clearExtension(const ::OMExtensionDescriptor& "
                   "extension) {\n"
-                  "    $class$& m = message();\n"
+                  "    $class$& m = omResult();\n"
                   "    ::OMMessageSupport::checkEnvelope(extension, m.descriptor());\n"
                   "    m.GetReflection()->ClearField(&m, extension.field());\n"
                   "    return *this;\n"
