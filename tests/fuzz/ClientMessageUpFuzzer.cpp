@@ -2,19 +2,21 @@
 // the connection. Whatever the bytes, decoding must end in a message or an error, and
 // a decoded message must encode to bytes that decode to the same message again: what
 // the client reads it can always write back unchanged.
+#include "envelope/ClientCommon.pb.h"
+#include "platform/error/Error.h"
+#include "tests/protocol/support/ConnectionRegistry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "envelope/ClientCommon.pb.h"
-#include "platform/error/Error.h"
-#include "tests/protocol/support/ConnectionRegistry.h"
-
 namespace {
 
-[[noreturn]] void fail() { std::abort(); }
+[[noreturn]] void fail() {
+    std::abort();
+}
 
 void touchPayloads(const OMClientMessageUp& message) {
     if (message.hasResponse()) {
