@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -217,20 +218,6 @@ std::string decodeRaw(const std::string& bytes) {
     return output;
 }
 
-TEST_P(RequestRegistryEntry, TravelsAsFieldOneOfTheMessageUnderItsNumber) {
-    const RequestEntry& entry = GetParam();
-    auto message = OMClientMessageDown::builder()
-                       .setRequest(OMRequest::builder()
-                                       .setMessageId(1)
-                                       .setExtension(entry.accessor(), *entry.defaultInstance)
-                                       .build())
-                       .build();
-
-    // An empty payload reads as an empty string, a payload with fields as a group.
-    const std::string expected = "1 {\n  1: 1\n  " + std::to_string(entry.number) + ": \"\"\n}\n";
-    EXPECT_EQ(decodeRaw(message->encode()), expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(Requests, RequestRegistryEntry, testing::ValuesIn(requestTable()),
                          entryName);
 
@@ -259,6 +246,62 @@ TEST(RequestRegistry, HoldsExactlyTheRequestsOfTheTable) {
     EXPECT_EQ(registry.size(), table.size()) << "registering twice changes nothing";
     for (const RequestEntry& entry : table) {
         EXPECT_EQ(registry.extensionFor(OMRequest::descriptor(), entry.number), &entry.accessor());
+    }
+}
+
+// The message the client sends for each request, with an empty payload.
+std::string clientMessageFor(const RequestEntry& entry) {
+    return OMClientMessageDown::builder()
+        .setRequest(OMRequest::builder()
+                        .setMessageId(1)
+                        .setExtension(entry.accessor(), *entry.defaultInstance)
+                        .build())
+        .build()
+        ->encode();
+}
+
+void appendVarint(std::string& out, uint64_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+// The decoder's output cut into its top-level fields, each with its closing line.
+std::vector<std::string> topLevelGroups(const std::string& text) {
+    std::vector<std::string> groups;
+    std::istringstream lines(text);
+    std::string line;
+    std::string group;
+    while (std::getline(lines, line)) {
+        group += line + "\n";
+        if (line == "}") {
+            groups.push_back(group);
+            group.clear();
+        }
+    }
+    return groups;
+}
+
+TEST(RequestRegistry, EachRequestTravelsAsFieldOneOfTheMessageUnderItsNumber) {
+    // One decoder run for all requests: message i is the length-delimited field i + 1
+    // of one outer message, which the decoder shows as a group of its own.
+    const auto& table = requestTable();
+    std::string outer;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string message = clientMessageFor(table[i]);
+        appendVarint(outer, ((i + 1) << 3) | 2);
+        appendVarint(outer, message.size());
+        outer += message;
+    }
+    const std::vector<std::string> groups = topLevelGroups(decodeRaw(outer));
+    ASSERT_EQ(groups.size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        // An empty payload reads as an empty string.
+        EXPECT_EQ(groups[i], std::to_string(i + 1) + " {\n  1 {\n    1: 1\n    " +
+                                 std::to_string(table[i].number) + ": \"\"\n  }\n}\n")
+            << table[i].className;
     }
 }
 
