@@ -49,13 +49,13 @@ TEST(MessageConcurrency, RootsAndRegistriesAreMadeOnceWhenFirstUsedTogether) {
             .build()
             ->encode();
     std::vector<const OMExtensionRegistry*> registries(kThreads);
-    std::vector<bool> found(kThreads);
+    std::vector<int> found(kThreads);  // not vector<bool>, whose elements share words
     runTogether([&](int i) {
         const OMExtensionRegistry& registry = OMGeneratorTestRoot::extensionRegistry();
         registries[static_cast<std::size_t>(i)] = &registry;
         auto decoded = OMTestEnvelope::parseFromData(bytes, registry);
-        found[static_cast<std::size_t>(i)] =
-            decoded != nullptr && decoded->hasExtension(OMGeneratorTestRoot::joinRequest());
+        found[static_cast<std::size_t>(i)] = static_cast<int>(
+            decoded != nullptr && decoded->hasExtension(OMGeneratorTestRoot::joinRequest()));
     });
     for (int i = 0; i < kThreads; ++i) {
         EXPECT_EQ(registries[static_cast<std::size_t>(i)],
