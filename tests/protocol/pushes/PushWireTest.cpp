@@ -286,6 +286,58 @@ std::vector<GoldenCase> cases() {
             [](const OMErrorPushUp& e) {
                 EXPECT_EQ(e.getExtension(OMPushUpRoot::loginFailedPushUp()).cause(), 4);
             }),
+
+        rewritten<OMErrorPushUp>("pushed error written before the unknown fields",
+                                 "08 01 9A 98 22 02 08 04", "9A 98 22 02 08 04 08 01",
+                                 [](const OMErrorPushUp& e) {
+                                     EXPECT_TRUE(e.hasExtension(OMPushUpRoot::loginFailedPushUp()));
+                                 }),
+
+        rewritten<OMContactsAddedPushUp>("contacts added from a network out of range",
+                                         "08 09 12 00 12 00", "12 00 12 00 08 09",
+                                         [](const OMContactsAddedPushUp& p) {
+                                             EXPECT_FALSE(p.hasExternalNetwork());
+                                             EXPECT_EQ(p.externalNetwork(), 0);
+                                             EXPECT_EQ(p.contactsList().size(), 2);
+                                         }),
+
+        rewritten<OMExternalAuthenticationRequiredPushUp>(
+            "external authentication on a network out of range",
+            "08 09 12 06 0A 01 6B 12 01 76 12 00", "12 06 0A 01 6B 12 01 76 12 00 08 09",
+            [](const OMExternalAuthenticationRequiredPushUp& p) {
+                EXPECT_FALSE(p.hasExternalNetwork());
+                ASSERT_EQ(p.paramsList().size(), 2);
+                EXPECT_EQ(p.paramsAtIndex(0).key(), "k");
+                EXPECT_EQ(p.paramsAtIndex(0).value(), "v");
+            }),
+
+        wiregolden::decoded<OMScheduledConferenceActivityDeletedPushUp>(
+            "scheduled conference ids under an undefined number", "0A 01 61",
+            [](const OMScheduledConferenceActivityDeletedPushUp& p) {
+                EXPECT_TRUE(p.meetDeletedIdsList().empty());
+                EXPECT_EQ(p.unknown_fields().field_count(), 1);
+            }),
+
+        golden<OMEventDeletedPushUp>(
+            "deleted event ids, an empty one first", "0A 00 0A 10 " + kConferenceHex,
+            [] {
+                return OMEventDeletedPushUp::builder()
+                    .addEventIds("")
+                    .addEventIds(kConference)
+                    .build();
+            },
+            [](const OMEventDeletedPushUp& p) {
+                ASSERT_EQ(p.eventIdsList().size(), 2);
+                EXPECT_TRUE(p.eventIdsAtIndex(0).empty());
+            }),
+
+        rewritten<OMBadgeCounterUpdatedPushUp>(
+            "badge counter of a type out of range", "0A 04 08 07 10 02", "0A 04 10 02 08 07",
+            [](const OMBadgeCounterUpdatedPushUp& p) {
+                ASSERT_EQ(p.badgeCountersList().size(), 1);
+                EXPECT_FALSE(p.badgeCountersAtIndex(0).hasBadgeCounterType());
+                EXPECT_EQ(p.badgeCountersAtIndex(0).badgeCounterType(), 0);
+            }),
     };
 
     for (const Key& key : keys()) {
