@@ -4,7 +4,9 @@ find_package(PkgConfig REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(SQLite3 REQUIRED)
-pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+if(NOT TARGET PkgConfig::UUID)
+    pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+endif()
 
 function(ombrel_toolkit_add_objects target)
     target_sources(${target} PRIVATE
