@@ -1,9 +1,31 @@
 #include "platform/defaults/UserDefaults.h"
 
+#include "platform/defaults/JsonFileDefaults.h"
+
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace platform::defaults {
+namespace {
+
+std::mutex standardMutex;
+std::shared_ptr<UserDefaults> standardDefaults;
+
+}  // namespace
+
+std::shared_ptr<UserDefaults> UserDefaults::standard() {
+    std::lock_guard lock(standardMutex);
+    if (!standardDefaults) {
+        standardDefaults = std::make_shared<JsonFileDefaults>();
+    }
+    return standardDefaults;
+}
+
+void UserDefaults::setStandard(std::shared_ptr<UserDefaults> defaults) {
+    std::lock_guard lock(standardMutex);
+    standardDefaults = std::move(defaults);
+}
 
 std::int64_t UserDefaults::integerForKey(std::string_view key) const {
     std::optional<nlohmann::json> stored = value(key);

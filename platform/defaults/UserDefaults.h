@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -26,6 +27,11 @@ class UserDefaults {
     // The integer under `key`; 0 when there is none or it is not a number.
     std::int64_t integerForKey(std::string_view key) const;
     void setInteger(std::string_view key, std::int64_t value) { setValue(key, value); }
+
+    // The user's defaults of the process: a JsonFileDefaults at its default path,
+    // made on first use, unless one was installed (tests install their own).
+    static std::shared_ptr<UserDefaults> standard();
+    static void setStandard(std::shared_ptr<UserDefaults> defaults);
 };
 
 }  // namespace platform::defaults
