@@ -150,6 +150,9 @@ sqlite3* KTCoreDataConnector::persistentStore() {
         openFailed_ = true;
         return nullptr;
     }
+    // A double-quoted name that is no column must be an error, not a text literal.
+    sqlite3_db_config(database, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(database, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     database_ = database;
     return database_;
 }
