@@ -1,8 +1,8 @@
 #include "toolkit/KTBusinessObject.h"
 
 #include "platform/log/Log.h"
-#include "platform/runloop/MainQueue.h"
 #include "toolkit/KTIdentifierFactory.h"
+#include "toolkit/KTMainQueueDelivery.h"
 
 #include <algorithm>
 
@@ -100,23 +100,9 @@ void KTBusinessObject::queueForEachDelegate(
         std::lock_guard lock(delegatesMutex_);
         targets = delegates_.snapshot();
     }
-    if (targets.empty()) {
-        return;
-    }
     // Only an object owned by a shared_ptr can be kept alive by its jobs; changes
     // made while it is still being built have nobody to tell.
-    std::shared_ptr<KTBusinessObject> self = weak_from_this().lock();
-    if (!self) {
-        return;
-    }
-    std::shared_ptr<platform::MainQueue> queue = platform::MainQueue::main();
-    for (auto& target : targets) {
-        queue->post([self, target = std::move(target), call] {
-            if (auto delegate = target.lock()) {
-                call(*delegate, self);
-            }
-        });
-    }
+    queueForEachDelegateOnMainQueue(std::move(targets), weak_from_this().lock(), call);
 }
 
 void KTBusinessObject::addDelegate(const std::weak_ptr<KTBusinessObjectUpdateDelegate>& delegate) {

@@ -4,6 +4,7 @@
 #include "platform/runloop/MainQueue.h"
 #include "toolkit/KTBusinessObject.h"
 #include "toolkit/KTCachedList.h"
+#include "toolkit/KTMainQueueDelivery.h"
 
 namespace {
 
@@ -393,16 +394,5 @@ void KTCacheConnector::queueForEachDelegate(const Notification& notification) {
         std::lock_guard lock(objectsDelegatesMutex_);
         targets = objectsDelegates_.snapshot();
     }
-    std::shared_ptr<KTCacheConnector> self = weak_from_this().lock();
-    if (targets.empty() || !self) {
-        return;
-    }
-    std::shared_ptr<platform::MainQueue> queue = platform::MainQueue::main();
-    for (auto& target : targets) {
-        queue->post([self, target = std::move(target), notification] {
-            if (auto delegate = target.lock()) {
-                notification(*delegate, self);
-            }
-        });
-    }
+    queueForEachDelegateOnMainQueue(std::move(targets), weak_from_this().lock(), notification);
 }

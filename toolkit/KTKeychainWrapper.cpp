@@ -55,24 +55,21 @@ std::map<std::string, std::string> KTKeychainWrapper::setupSearchDirectoryForIde
 }
 
 bool KTKeychainWrapper::createKeychainValue(std::string_view value, std::string_view identifier) {
-    if (searchKeychainCopyMatchingIdentifier(identifier)) {
-        return false;
-    }
-    platform::Error error;
-    if (!store()->write(identifier, value, &error)) {
-        logFailure("Creating", identifier, error);
-        return false;
-    }
-    return true;
+    return writeItem(value, identifier, false);
 }
 
 bool KTKeychainWrapper::updateKeychainValue(std::string_view value, std::string_view identifier) {
-    if (!searchKeychainCopyMatchingIdentifier(identifier)) {
+    return writeItem(value, identifier, true);
+}
+
+bool KTKeychainWrapper::writeItem(std::string_view value, std::string_view identifier,
+                                  bool existing) {
+    if (searchKeychainCopyMatchingIdentifier(identifier).has_value() != existing) {
         return false;
     }
     platform::Error error;
     if (!store()->write(identifier, value, &error)) {
-        logFailure("Updating", identifier, error);
+        logFailure(existing ? "Updating" : "Creating", identifier, error);
         return false;
     }
     return true;

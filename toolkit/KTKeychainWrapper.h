@@ -37,4 +37,8 @@ class KTKeychainWrapper {
 
     // The 32-byte SHA-256 of the text's UTF-8 bytes.
     static std::string computeSHA256DigestForString(std::string_view text);
+
+  private:
+    // Writes the item when its presence is `existing`.
+    static bool writeItem(std::string_view value, std::string_view identifier, bool existing);
 };
