@@ -68,9 +68,9 @@ class KTTCPConnector::Core {
         if (endPoint.host().empty()) {
             refusal = connectorError(KTTCPConnectorError::InvalidEndPoint, "The host is empty");
         } else if (endPoint.port() < 1 || endPoint.port() > kHighestPort) {
-            refusal = connectorError(KTTCPConnectorError::InvalidEndPoint,
-                                     "The port " + std::to_string(endPoint.port()) +
-                                         " is outside 1 to 65535");
+            refusal = connectorError(
+                KTTCPConnectorError::InvalidEndPoint,
+                "The port " + std::to_string(endPoint.port()) + " is outside 1 to 65535");
         } else if (opened_.exchange(true)) {
             refusal = connectorError(KTTCPConnectorError::AlreadyOpened,
                                      "The connector has been opened already");
@@ -106,7 +106,8 @@ class KTTCPConnector::Core {
             std::lock_guard lock(mutex_);
             localClose_ = true;
         }
-        asio::post(io_, [this, error = std::move(error)]() mutable { requestClose(std::move(error)); });
+        asio::post(io_,
+                   [this, error = std::move(error)]() mutable { requestClose(std::move(error)); });
     }
 
     void send(Bytes data) {
@@ -233,13 +234,13 @@ class KTTCPConnector::Core {
                 if (ec || state_ != SocketState::Connecting) {
                     return;
                 }
-                end(connectorError(KTTCPConnectorError::ConnectTimedOut,
-                                   "The connect timed out"));
+                end(connectorError(KTTCPConnectorError::ConnectTimedOut, "The connect timed out"));
             });
         }
         resolver_.async_resolve(
             host, std::to_string(port), asio::ip::resolver_base::numeric_service,
-            [this](const asio::error_code& ec, const asio::ip::tcp::resolver::results_type& results) {
+            [this](const asio::error_code& ec,
+                   const asio::ip::tcp::resolver::results_type& results) {
                 if (state_ != SocketState::Connecting) {
                     return;
                 }
@@ -247,11 +248,11 @@ class KTTCPConnector::Core {
                     end(socketError(KTTCPConnectorError::ConnectFailed, ec));
                     return;
                 }
-                asio::async_connect(socket_, results,
-                                    [this](const asio::error_code& connectError,
-                                           const asio::ip::tcp::endpoint&) {
-                                        didConnect(connectError);
-                                    });
+                asio::async_connect(
+                    socket_, results,
+                    [this](const asio::error_code& connectError, const asio::ip::tcp::endpoint&) {
+                        didConnect(connectError);
+                    });
             });
     }
 
@@ -270,7 +271,8 @@ class KTTCPConnector::Core {
         socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
         connected_.store(true);
         platform::log::info(kLogTag, "CONNECTION - Socket didConnect");
-        tellDelegate([](KTTCPConnectorDelegate& d, KTTCPConnector& c) { d.tcpConnectorDidConnect(c); });
+        tellDelegate(
+            [](KTTCPConnectorDelegate& d, KTTCPConnector& c) { d.tcpConnectorDidConnect(c); });
         if (state_ != SocketState::Connected) {
             return;  // the delegate closed it
         }
@@ -286,10 +288,9 @@ class KTTCPConnector::Core {
         if (state_ != SocketState::Connected) {
             return;
         }
-        socket_.async_read_some(asio::buffer(chunk_),
-                                [this](const asio::error_code& ec, std::size_t count) {
-                                    didRead(ec, count);
-                                });
+        socket_.async_read_some(
+            asio::buffer(chunk_),
+            [this](const asio::error_code& ec, std::size_t count) { didRead(ec, count); });
     }
 
     void didRead(const asio::error_code& ec, std::size_t count) {
@@ -301,7 +302,8 @@ class KTTCPConnector::Core {
             return;
         }
         if (ec == asio::error::eof) {
-            end(connectorError(KTTCPConnectorError::ClosedByPeer, "The peer closed the connection"));
+            end(connectorError(KTTCPConnectorError::ClosedByPeer,
+                               "The peer closed the connection"));
             return;
         }
         if (ec) {
@@ -416,8 +418,9 @@ class KTTCPConnector::Core {
                 d.tcpConnectorDidDisconnectWithError(c, *error);
             });
         } else {
-            tellDelegate(
-                [](KTTCPConnectorDelegate& d, KTTCPConnector& c) { d.tcpConnectorDidDisconnect(c); });
+            tellDelegate([](KTTCPConnectorDelegate& d, KTTCPConnector& c) {
+                d.tcpConnectorDidDisconnect(c);
+            });
         }
     }
 

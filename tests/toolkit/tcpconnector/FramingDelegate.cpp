@@ -50,7 +50,8 @@ void FramingDelegate::tcpConnectorDidReadData(KTTCPConnector& connector,
         std::lock_guard lock(mutex_);
         bufferLengths_.push_back(connector.readBufferLength());
     }
-    record("frame:" + std::string(frame.begin() + static_cast<std::ptrdiff_t>(prefixLength), frame.end()));
+    record("frame:" +
+           std::string(frame.begin() + static_cast<std::ptrdiff_t>(prefixLength), frame.end()));
 }
 
 void FramingDelegate::tcpConnectorDidDisconnectWithError(KTTCPConnector&,

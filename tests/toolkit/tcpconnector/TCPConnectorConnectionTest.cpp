@@ -15,8 +15,11 @@ TEST_F(TCPConnectorConnection, UnusableEndPointsAreRefusedAtOnce) {
     const struct {
         const char* host;
         std::int32_t port;
-    } cases[] = {{"127.0.0.1", 65536}, {"127.0.0.1", 70000}, {"127.0.0.1", 0},
-                 {"127.0.0.1", -1},    {"", 10001}};
+    } cases[] = {{"127.0.0.1", 65536},
+                 {"127.0.0.1", 70000},
+                 {"127.0.0.1", 0},
+                 {"127.0.0.1", -1},
+                 {"", 10001}};
     for (const auto& c : cases) {
         platform::log::ScopedCapture capture;
         KTTCPConnector connector;
@@ -29,8 +32,9 @@ TEST_F(TCPConnectorConnection, UnusableEndPointsAreRefusedAtOnce) {
                              static_cast<int>(KTTCPConnectorError::InvalidEndPoint)))
             << c.host << ":" << c.port << " gave " << error.domain << " " << error.code;
         EXPECT_TRUE(capture.sink().contains("CONNECTION - Connection error : "));
-        EXPECT_TRUE(capture.sink().contains("CONNECTION - Connecting to endpoint : KTIPEndPoint : host = " +
-                                            std::string(c.host) + " port = " + std::to_string(c.port)));
+        EXPECT_TRUE(capture.sink().contains(
+            "CONNECTION - Connecting to endpoint : KTIPEndPoint : host = " + std::string(c.host) +
+            " port = " + std::to_string(c.port)));
         EXPECT_FALSE(connector.isConnected());
         EXPECT_TRUE(delegate->events().empty());
     }
@@ -41,8 +45,8 @@ TEST_F(TCPConnectorConnection, ConnectorIsOpenedOnlyOnce) {
     platform::Error error;
     pair.connector->openConnectionToEndPoint(KTIPEndPoint("127.0.0.1", pair.peer.port()), 10s,
                                              &error);
-    EXPECT_TRUE(error.is(KTTCPConnectorErrorDomain,
-                         static_cast<int>(KTTCPConnectorError::AlreadyOpened)));
+    EXPECT_TRUE(
+        error.is(KTTCPConnectorErrorDomain, static_cast<int>(KTTCPConnectorError::AlreadyOpened)));
     EXPECT_TRUE(pair.connector->isConnected());
 }
 
@@ -142,23 +146,18 @@ TEST_F(TCPConnectorConnection, DelegateMayDestroyTheConnectorFromItsCallbacks) {
     for (const auto& c : cases) {
         LoopbackPeer peer;
         auto delegate = std::make_shared<FramingDelegate>();
-        std::mutex mutex;
+        // The callback comes only after the peer acts, long after the set-up.
         std::unique_ptr<KTTCPConnector> connector = std::make_unique<KTTCPConnector>();
         std::atomic<bool> destroyed{false};
         delegate->afterEvent = [&](const std::string& event) {
             if (event.starts_with(c.trigger)) {
-                std::lock_guard lock(mutex);
                 connector.reset();
                 destroyed = true;
             }
         };
-        {
-            std::lock_guard lock(mutex);
-            connector->setDelegate(delegate);
-            platform::Error error;
-            connector->openConnectionToEndPoint(KTIPEndPoint("127.0.0.1", peer.port()), 10s,
-                                                &error);
-        }
+        connector->setDelegate(delegate);
+        platform::Error error;
+        connector->openConnectionToEndPoint(KTIPEndPoint("127.0.0.1", peer.port()), 10s, &error);
         ASSERT_TRUE(peer.accept());
         delegate->waitForEvents(1);
         if (c.peerSendsFrame) {

@@ -141,7 +141,8 @@ TEST_F(TCPConnectorDelivery, FullyConsumedBufferIsEmptiedFromTheThresholdOn) {
         ASSERT_EQ(frameOf(std::string(payload, 'x')).size(), c.frameBytes);
         pair.peer.send(frameOf(std::string(payload, 'x')));
         pair.delegate->waitForEvents(2);
-        EXPECT_EQ(pair.delegate->bufferLengthsAfterFrames(), std::vector<std::size_t>{c.bufferAfter})
+        EXPECT_EQ(pair.delegate->bufferLengthsAfterFrames(),
+                  std::vector<std::size_t>{c.bufferAfter})
             << c.frameBytes << "-byte frame";
     }
 }
@@ -156,9 +157,9 @@ TEST_F(TCPConnectorDelivery, BufferStaysBoundedWhenEveryReadEndsInsideAFrame) {
         stream = join({stream, frameOf(std::to_string(i) + std::string(700, '.'))});
     }
     for (std::size_t at = 0; at < stream.size(); at += 1000) {
-        pair.peer.send(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                             stream.begin() + static_cast<std::ptrdiff_t>(
-                                                  std::min(at + 1000, stream.size()))));
+        pair.peer.send(Bytes(
+            stream.begin() + static_cast<std::ptrdiff_t>(at),
+            stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1000, stream.size()))));
     }
     const std::vector<std::string> events = pair.delegate->waitForEvents(kFrames + 1);
     ASSERT_EQ(events.size(), static_cast<std::size_t>(kFrames + 1));
