@@ -441,8 +441,11 @@ class KTTCPConnector::Core {
             }
             if (canDeliverLocked()) {
                 deliveryInProgress_ = true;
-                const Bytes bytes(buffer_.begin() + static_cast<std::ptrdiff_t>(consumed_),
-                                  buffer_.end());
+                const std::size_t count =
+                    std::min(buffer_.size() - consumed_,
+                             std::max<std::size_t>(settings_.deliveredBytesLimit, 1));
+                const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(consumed_);
+                const Bytes bytes(first, first + static_cast<std::ptrdiff_t>(count));
                 lock.unlock();
                 tellDelegate([&bytes](KTTCPConnectorDelegate& d, KTTCPConnector& c) {
                     d.tcpConnectorDidReadData(c, bytes);

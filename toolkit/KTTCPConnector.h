@@ -32,6 +32,10 @@ struct KTTCPConnectorSettings {
     std::size_t maximumFrameSize = 64 * 1024 * 1024;
     // What one socket read asks for at most.
     std::size_t readChunkSize = 64 * 1024;
+    // A delivery hands the delegate at most this many of the unread bytes:
+    // plenty for a length prefix, and the copy per frame stays small when one
+    // read brings many frames. The delegate reads the rest with framed reads.
+    std::size_t deliveredBytesLimit = 1024;
     // How long pending writes get to go out once the connection is closed; the
     // socket is closed then anyway, so a peer that stops reading cannot hold it.
     std::chrono::milliseconds closeTimeout{5000};

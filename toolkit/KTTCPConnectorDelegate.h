@@ -16,7 +16,8 @@ class KTTCPConnectorDelegate {
 
     virtual void tcpConnectorDidConnect(KTTCPConnector& connector) = 0;
 
-    // A delivery: the unconsumed bytes, beginning at a frame boundary. The
+    // A delivery: the first unconsumed bytes (at least one, at most the
+    // connector's delivered-bytes limit), beginning at a frame boundary. The
     // delegate reads one frame with the connector's framed reads before it
     // returns; its consuming read ends the delivery. The bytes are valid only
     // during the call.

@@ -56,24 +56,17 @@ void FramingDelegate::tcpConnectorDidReadData(KTTCPConnector& connector,
 
 void FramingDelegate::tcpConnectorDidDisconnectWithError(KTTCPConnector&,
                                                          const platform::Error& error) {
-    {
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-    }
-    record("error:" + error.domain + "/" + std::to_string(error.code));
+    record("error:" + error.domain + "/" + std::to_string(error.code), true);
 }
 
 void FramingDelegate::tcpConnectorDidDisconnect(KTTCPConnector&) {
-    {
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-    }
-    record("disconnected");
+    record("disconnected", true);
 }
 
-void FramingDelegate::record(std::string event) {
+void FramingDelegate::record(std::string event, bool ends) {
     {
         std::lock_guard lock(mutex_);
+        ended_ = ended_ || ends;
         events_.push_back(event);
         threadNames_.push_back(KTCurrentThreadName());
     }

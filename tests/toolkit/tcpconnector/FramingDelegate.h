@@ -47,7 +47,8 @@ class FramingDelegate : public KTTCPConnectorDelegate {
     std::function<void(const std::string& event)> afterEvent;
 
   private:
-    void record(std::string event);
+    // `ends`: the event is the end of the connection.
+    void record(std::string event, bool ends = false);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

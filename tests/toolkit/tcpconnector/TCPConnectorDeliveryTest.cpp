@@ -35,6 +35,12 @@ KTTCPConnectorSettings smallFrames() {
     return settings;
 }
 
+KTTCPConnectorSettings oneByteDeliveries() {
+    KTTCPConnectorSettings settings;
+    settings.deliveredBytesLimit = 1;
+    return settings;
+}
+
 std::vector<StreamCase> streamCases() {
     const Bytes longFrame = frameOf(kLong);
     return {
@@ -48,6 +54,11 @@ std::vector<StreamCase> streamCases() {
          {join({frameOf("first"), frameOf("second")})},
          false,
          {"frame:first", "frame:second"}},
+        {"deliveries of one byte make the delegate complete the prefix",
+         {join({frameOf(kLong), frameOf("short")})},
+         false,
+         {"frame:" + kLong, "frame:short"},
+         oneByteDeliveries()},
         {"zero-length frame between two others",
          {join({frameOf("before"), frameOf(""), frameOf("after")})},
          false,
