@@ -1,7 +1,7 @@
 #include "toolkit/KTTCPConnector.h"
 
 #include "platform/log/Log.h"
-#include "toolkit/KTThreadName.h"
+#include "platform/runloop/ThreadName.h"
 
 #include <asio.hpp>
 
@@ -83,17 +83,13 @@ class KTTCPConnector::Core {
 
         // The delivery thread first: a delegate may drop the connector from its
         // first callback, and shutdown must then find both threads made.
-        deliveryThread_ = std::thread([self] {
-            KTSetCurrentThreadName(kDeliveryThreadName);
-            self->deliveryLoop();
-        });
+        deliveryThread_ = platform::startNamedThread(std::string(kDeliveryThreadName),
+                                                     [self] { self->deliveryLoop(); });
         asio::post(io_, [this, host = endPoint.host(), port = endPoint.port(), timeout] {
             startConnect(host, static_cast<std::uint16_t>(port), timeout);
         });
-        ioThread_ = std::thread([self] {
-            KTSetCurrentThreadName(kCallbackThreadName);
-            self->io_.run();
-        });
+        ioThread_ = platform::startNamedThread(std::string(kCallbackThreadName),
+                                               [self] { self->io_.run(); });
     }
 
     void close(std::optional<platform::Error> error) {

@@ -1,7 +1,7 @@
 #include "toolkit/KTTimer.h"
 
 #include "platform/log/Log.h"
-#include "toolkit/KTThreadName.h"
+#include "platform/runloop/ThreadName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -147,11 +147,10 @@ void KTTimer::start() {
         run->fireDate = *firingDate_;
     }
     run_ = run;
-    thread_ = std::thread(&KTTimer::runThread, std::move(run));
+    thread_ = platform::startNamedThread(threadName_, [run = std::move(run)] { runThread(run); });
 }
 
 void KTTimer::runThread(std::shared_ptr<Run> run) {
-    KTSetCurrentThreadName(run->name);
     logLine("thread main", run->name);
     {
         std::unique_lock lock(run->mutex);

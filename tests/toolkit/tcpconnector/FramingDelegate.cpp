@@ -1,6 +1,6 @@
 #include "FramingDelegate.h"
 
-#include "toolkit/KTThreadName.h"
+#include "platform/runloop/ThreadName.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void FramingDelegate::record(std::string event, bool ends) {
         std::lock_guard lock(mutex_);
         ended_ = ended_ || ends;
         events_.push_back(event);
-        threadNames_.push_back(KTCurrentThreadName());
+        threadNames_.push_back(platform::currentThreadName());
     }
     changed_.notify_all();
     if (afterEvent) {

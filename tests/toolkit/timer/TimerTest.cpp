@@ -1,5 +1,5 @@
 #include "platform/log/Log.h"
-#include "toolkit/KTThreadName.h"
+#include "platform/runloop/ThreadName.h"
 #include "toolkit/KTTimer.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ class Firings {
         return [this, then = std::move(then)] {
             {
                 std::lock_guard lock(mutex_);
-                threads_.push_back(KTCurrentThreadName());
+                threads_.push_back(platform::currentThreadName());
                 ids_.push_back(std::this_thread::get_id());
                 times_.push_back(std::chrono::steady_clock::now());
             }
