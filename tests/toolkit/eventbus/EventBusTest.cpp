@@ -136,11 +136,15 @@ TEST_F(EventBusTest, NestedPublicationEndsBeforeTheNextListenerIsCalled) {
     bus.addListener(first, ConnectedMonitorEvent::classEventType());
     bus.addListener(second, ConnectedMonitorEvent::classEventType());
     bus.addListener(closed, ConnectionClosedMonitorEvent::classEventType());
-    first->onEvent = [](KTEventBus& b, const KTEvent&) {
+    std::thread::id listenerThread;
+    first->onEvent = [&listenerThread](KTEventBus& b, const KTEvent&) {
+        listenerThread = std::this_thread::get_id();
         b.publishEvent(std::make_shared<ConnectionClosedMonitorEvent>());
     };
 
     publish<ConnectedMonitorEvent>();
+
+    EXPECT_EQ(listenerThread, std::this_thread::get_id());
 
     EXPECT_EQ(journal,
               (Journal{"first:ConnectedMonitorEvent", "closed:ConnectionClosedMonitorEvent",
