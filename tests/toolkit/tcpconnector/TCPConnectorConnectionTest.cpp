@@ -109,6 +109,19 @@ TEST_F(TCPConnectorConnection, WritesGoOutInOrderAndBeforeTheClose) {
     EXPECT_FALSE(pair.connector->isConnected());
 }
 
+// A peer that stops reading cannot hold the close: the writes get the close
+// time-out, then the socket closes anyway.
+TEST_F(TCPConnectorConnection, CloseIsBoundedWhenThePeerStopsReading) {
+    KTTCPConnectorSettings settings;
+    settings.closeTimeout = 50ms;
+    ConnectedPair pair(settings);
+    pair.connector->sendData(Bytes(32 * 1024 * 1024, 'w'));  // far beyond the socket buffers
+
+    pair.connector->closeConnection();
+
+    EXPECT_EQ(pair.delegate->waitForEnd(), (std::vector<std::string>{"connected", "disconnected"}));
+}
+
 TEST_F(TCPConnectorConnection, CloseWakesAFramedReadThatWaitsForTheRestOfAFrame) {
     ConnectedPair pair;
     Bytes partial = prefixOf(100);
