@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -37,6 +36,36 @@ void runGuarded(const std::string& queueName, const SerialQueue::Job& job) {
         log::error("SerialQueue", queueName + ": a job ended with an exception");
     }
 }
+
+// The meeting point of a sync() caller and its job. The exception of the job is
+// handed over whole, under the lock, so only the caller ever holds it afterwards.
+struct SyncCall {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool ran = false;
+    std::exception_ptr error;
+
+    void finish(bool didRun, std::exception_ptr jobError) {
+        std::lock_guard lock(mutex);
+        if (done) {
+            return;
+        }
+        done = true;
+        ran = didRun;
+        error = std::move(jobError);
+        finished.notify_all();
+    }
+};
+
+struct SyncCallGuard {
+    explicit SyncCallGuard(std::shared_ptr<SyncCall> syncCall) : call(std::move(syncCall)) {}
+    ~SyncCallGuard() { call->finish(false, nullptr); }
+    SyncCallGuard(const SyncCallGuard&) = delete;
+    SyncCallGuard& operator=(const SyncCallGuard&) = delete;
+
+    std::shared_ptr<SyncCall> call;
+};
 
 }  // namespace
 
@@ -107,30 +136,34 @@ bool SerialQueue::sync(Job job) {
         job();
         return true;
     }
-    // The promise lives in the queued job only: a queue that drops the job breaks
-    // the promise, which wakes this caller.
-    auto promise = std::make_shared<std::promise<void>>();
-    std::future<void> done = promise->get_future();
-    bool queued = async([promise = std::move(promise), job = std::move(job)] {
+    auto call = std::make_shared<SyncCall>();
+    // The guard lives in the queued job only: a queue that drops the job destroys
+    // the guard, which wakes this caller with "did not run".
+    auto guard = std::make_shared<SyncCallGuard>(call);
+    bool queued = async([guard = std::move(guard), job = std::move(job)] {
+        std::exception_ptr error;
         try {
             job();
-            promise->set_value();
         } catch (...) {
-            promise->set_exception(std::current_exception());
+            error = std::current_exception();
         }
+        guard->call->finish(true, std::move(error));
     });
     if (!queued) {
         return false;
     }
-    try {
-        done.get();
-    } catch (const std::future_error& error) {
-        if (error.code() == std::future_errc::broken_promise) {
-            return false;
-        }
-        throw;
+    std::exception_ptr error;
+    bool ran = false;
+    {
+        std::unique_lock lock(call->mutex);
+        call->finished.wait(lock, [&] { return call->done; });
+        ran = call->ran;
+        error = std::exchange(call->error, nullptr);
     }
-    return true;
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    return ran;
 }
 
 bool SerialQueue::cancel(DelayedJobId id) {

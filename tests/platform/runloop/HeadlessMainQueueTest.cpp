@@ -38,26 +38,26 @@ TEST(HeadlessMainQueueTest, RunsPostedJobsInOrderAndTheJobsTheyPost) {
     EXPECT_EQ(queue.drain(), 0u);
 }
 
+// The delays are far apart, so only a stall of a tenth of a second between two
+// posts could change which falls due first.
 TEST(HeadlessMainQueueTest, DelayedJobsRunByDueTimeAndNotBefore) {
     HeadlessMainQueue queue;
     std::vector<int> order;
     auto start = HeadlessMainQueue::Clock::now();
     HeadlessMainQueue::Clock::time_point ranAt;
-    queue.postAfter(40ms, [&] {
-        order.push_back(40);
+    queue.postAfter(300ms, [&] {
+        order.push_back(300);
         ranAt = HeadlessMainQueue::Clock::now();
     });
-    queue.postAfter(10ms, [&] { order.push_back(10); });
-    queue.postAfter(0ms, [&] { order.push_back(0); });
-    queue.post([&] { order.push_back(-1); });
+    queue.postAfter(100ms, [&] { order.push_back(100); });
+    auto later = queue.postAfter(1h, [&] { order.push_back(3600); });
+    queue.post([&] { order.push_back(0); });
 
-    // Only what is due runs now: the plain job, and the zero delay posted before it.
-    queue.drain();
-    EXPECT_THAT(order, ElementsAre(0, -1));
-
-    ASSERT_TRUE(queue.runUntil([&] { return order.size() == 4; }, kPatience));
-    EXPECT_THAT(order, ElementsAre(0, -1, 10, 40));
-    EXPECT_GE(ranAt - start, 40ms);
+    ASSERT_TRUE(queue.runUntil([&] { return order.size() == 3; }, kPatience));
+    EXPECT_THAT(order, ElementsAre(0, 100, 300));
+    EXPECT_GE(ranAt - start, 300ms);
+    EXPECT_EQ(queue.drain(), 0u) << "a job that is not due does not run";
+    EXPECT_TRUE(queue.cancel(later));
 }
 
 TEST(HeadlessMainQueueTest, CancelStopsAPendingJobOnlyOnce) {

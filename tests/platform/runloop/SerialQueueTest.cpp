@@ -28,10 +28,8 @@ constexpr auto kPatience = 10s;
 class Gate {
   public:
     void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
+        std::lock_guard lock(mutex_);
+        open_ = true;
         changed_.notify_all();
     }
     bool wait() {
@@ -219,44 +217,44 @@ TEST_F(SerialQueueTest, DelayedJobsRunByDueTimeAndCanBeCancelled) {
     std::vector<int> order;
     auto record = [&](int value) {
         return [&, value] {
-            {
-                std::lock_guard lock(mutex);
-                order.push_back(value);
-            }
+            std::lock_guard lock(mutex);
+            order.push_back(value);
             changed.notify_all();
         };
     };
     auto start = SerialQueue::Clock::now();
-    queue.asyncAfter(30ms, record(30));
-    auto cancelled = queue.asyncAfter(20ms, record(20));
-    queue.asyncAfter(10ms, record(10));
+    // Far apart, so only a long stall between two submits could reorder them.
+    queue.asyncAfter(300ms, record(300));
+    auto cancelled = queue.asyncAfter(200ms, record(200));
+    queue.asyncAfter(100ms, record(100));
     queue.async(record(0));
     EXPECT_TRUE(queue.cancel(cancelled));
     EXPECT_FALSE(queue.cancel(cancelled));
 
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return order.size() == 3; }));
-    EXPECT_THAT(order, ElementsAre(0, 10, 30));
-    EXPECT_GE(SerialQueue::Clock::now() - start, 30ms);
+    EXPECT_THAT(order, ElementsAre(0, 100, 300));
+    EXPECT_GE(SerialQueue::Clock::now() - start, 300ms);
 }
 
 TEST_F(SerialQueueTest, AJobMayStopAndDropItsOwnQueue) {
     // The owner of a timer thread may let go of it from the timer's own action.
-    auto queue = std::make_unique<SerialQueue>("self-stop");
+    auto queue = std::make_shared<SerialQueue>("self-stop");
+    Gate lastOwner;
     std::mutex mutex;
     std::condition_variable changed;
     bool ended = false;
-    auto* raw = queue.get();
-    raw->async([&, owned = std::shared_ptr<SerialQueue>(std::move(queue))]() mutable {
+    queue->async([&, owned = queue]() mutable {
+        lastOwner.wait();
         owned->stop();
         EXPECT_FALSE(owned->async([] {}));
         owned.reset();  // destroys the queue on its own thread
-        {
-            std::lock_guard lock(mutex);
-            ended = true;
-        }
+        std::lock_guard lock(mutex);
+        ended = true;
         changed.notify_all();
     });
+    queue.reset();
+    lastOwner.open();
     std::unique_lock lock(mutex);
     EXPECT_TRUE(changed.wait_for(lock, kPatience, [&] { return ended; }));
 }
