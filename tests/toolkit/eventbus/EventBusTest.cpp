@@ -194,9 +194,11 @@ TEST_F(EventBusTest, ListenerRemovingItselfInItsDestructorIsForgotten) {
     EXPECT_EQ(journal, (Journal{"fresh:ConnectedMonitorEvent"}));
 }
 
-TEST_F(EventBusTest, SharedBusIsOneForTheProcess) {
-    EXPECT_NE(KTEventBus::shared(), nullptr);
-    EXPECT_EQ(KTEventBus::shared(), KTEventBus::shared());
+TEST_F(EventBusTest, SharedBusIsTheContainersOneInstance) {
+    const std::shared_ptr<KTEventBus> bus = KTEventBus::shared();
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(KTEventBus::shared(), bus);
+    EXPECT_EQ(platform::di::Container::defaultContainer()->object<KTEventBus>(), bus);
 }
 
 // Publishers and registrations on several threads at once: every delivery runs

@@ -1,4 +1,5 @@
 #include "ConnectorTestSupport.h"
+#include "platform/di/Container.h"
 
 #include <atomic>
 #include <string>
@@ -38,6 +39,15 @@ TEST_F(TCPConnectorConnection, UnusableEndPointsAreRefusedAtOnce) {
         EXPECT_FALSE(connector.isConnected());
         EXPECT_TRUE(delegate->events().empty());
     }
+}
+
+TEST_F(TCPConnectorConnection, ContainerMakesANewConnectorForEveryLookup) {
+    platform::di::Container container;
+    const auto first = container.object<KTTCPConnector>();
+    const auto second = container.object<KTTCPConnector>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(first->isConnected());
 }
 
 TEST_F(TCPConnectorConnection, ConnectorIsOpenedOnlyOnce) {
