@@ -292,6 +292,9 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
                       "    return *this;\n"
                       "}\n"
                       "$builder$& set$Name$Builder($fieldBuilder$& builder);\n"
+                      "$builder$& set$Name$Builder($fieldBuilder$&& builder) {\n"
+                      "    return set$Name$Builder(builder);\n"
+                      "}\n"
                       "$builder$& merge$Name$(const $type$& value) {\n"
                       "    $type$& present = *omResult().mutable_$pb$();\n"
                       "    if (&present == &value) {\n"
@@ -352,6 +355,7 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
                   "    return *this;\n"
                   "}\n"
                   "$builder$& add$Name$($fieldBuilder$& builder);\n"
+                  "$builder$& add$Name$($fieldBuilder$&& builder) { return add$Name$(builder); }\n"
                   "$builder$& replace$Name$AtIndex(int32_t index, const $type$& value) {\n"
                   "    $class$& m = omResult();\n"
                   "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
@@ -447,9 +451,14 @@ void MessageWriter::writeExtensionWrites(Printer& out) const {
               "template <class Payload>\n"
               "$builder$& setExtension(const ::OMExtension<$class$, Payload>& extension,\n"
               "                        typename Payload::Builder& builder) {\n"
-              "    *omResult().MutableExtension(extension.identifier()) = "
-              "std::move(*builder.omTake());\n"
+              "    omResult().SetAllocatedExtension(extension.identifier(), "
+              "builder.omTake().release());\n"
               "    return *this;\n"
+              "}\n"
+              "template <class Payload>\n"
+              "$builder$& setExtension(const ::OMExtension<$class$, Payload>& extension,\n"
+              "                        typename Payload::Builder&& builder) {\n"
+              "    return setExtension(extension, builder);\n"
               "}\n"
               "template <class Payload>\n"
               "$builder$& clearExtension(const ::OMExtension<$class$, Payload>& extension) {\n"
@@ -470,7 +479,7 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "// and leaves the builder empty. Operations that change it return it, to chain.\n"
               "class $builder$ {\n"
               " public:\n"
-              "  $builder$() : result_(std::make_shared<$class$>()) {}\n"
+              "  $builder$() : result_(std::make_unique<$class$>()) {}\n"
               "  $builder$($builder$&&) noexcept = default;\n"
               "  $builder$& operator=($builder$&&) noexcept = default;\n"
               "  $builder$(const $builder$&) = delete;\n"
@@ -492,7 +501,7 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "\n"
               "// Starts a new, empty message.\n"
               "$builder$& clear() {\n"
-              "    result_ = std::make_shared<$class$>();\n"
+              "    result_ = std::make_unique<$class$>();\n"
               "    return *this;\n"
               "}\n"
               "// A new builder holding a copy of the message under construction.\n"
@@ -503,7 +512,9 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "}\n"
               "static const $class$& defaultInstance() { return $class$::default_instance(); }\n"
               "std::shared_ptr<const $class$> build() { return buildPartial(); }\n"
-              "std::shared_ptr<const $class$> buildPartial() { return omTake(); }\n"
+              "std::shared_ptr<const $class$> buildPartial() {\n"
+              "    return std::shared_ptr<const $class$>(omTake());\n"
+              "}\n"
               "\n"
               "// Present fields of `other` replace scalars and merge into messages, lists are\n"
               "// appended, payloads replaced, unknown fields added.\n"
@@ -544,7 +555,7 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "\n"
               "// Hands the finished message over, for build() and the builders of enclosing\n"
               "// messages.\n"
-              "std::shared_ptr<$class$> omTake() {\n"
+              "std::unique_ptr<$class$> omTake() {\n"
               "    omResult().omFinish(nullptr);\n"
               "    return std::move(result_);\n"
               "}\n");
@@ -565,7 +576,7 @@ void MessageWriter::writeBuilder(Printer& out) const {
               "      return *result_;\n"
               "  }\n"
               "\n"
-              "  std::shared_ptr<$class$> result_;\n"
+              "  std::unique_ptr<$class$> result_;\n"
               "};\n");
 }
 
@@ -687,14 +698,14 @@ void MessageWriter::writeSourceDefinitions(Printer& out) const {
             out.Print(vars,
                       "\n"
                       "$builder$& $builder$::add$Name$($fieldBuilder$& builder) {\n"
-                      "    *omResult().add_$pb$() = std::move(*builder.omTake());\n"
+                      "    omResult().mutable_$pb$()->AddAllocated(builder.omTake().release());\n"
                       "    return *this;\n"
                       "}\n");
         } else {
             out.Print(vars,
                       "\n"
                       "$builder$& $builder$::set$Name$Builder($fieldBuilder$& builder) {\n"
-                      "    *omResult().mutable_$pb$() = std::move(*builder.omTake());\n"
+                      "    omResult().set_allocated_$pb$(builder.omTake().release());\n"
                       "    return *this;\n"
                       "}\n");
         }
