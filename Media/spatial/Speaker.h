@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Media/spatial/BinauralContext.h"
+#include "Media/spatial/Vector.h"
+
+namespace msm {
+
+// One output of a spatializer: an ear of binaural output or a loudspeaker.
+class Speaker {
+  public:
+    Speaker(const BinauralContext* context, double azimuth, double distance)
+        : azimuth_(azimuth), distance_(distance), context_(context) {}
+    virtual ~Speaker() = default;
+
+    virtual std::unique_ptr<Speaker> clone() const = 0;
+    virtual bool canRead(uint64_t n) const = 0;
+    // Moves out's count of ready samples into it.
+    virtual void readOutput(Vector<double>& out) = 0;
+    virtual void readFloatOutput(float* out, uint64_t count) = 0;
+
+    double azimuth() const { return azimuth_; }  // degrees; 0 for the ears
+    double distance() const { return distance_; }  // as given by the layout
+
+  protected:
+    Speaker(const Speaker&) = default;
+
+    double azimuth_;
+    double distance_;
+    const BinauralContext* context_;
+};
+
+// Two adjacent speakers of a layout between which a source is panned.
+class SpeakerPair {
+  public:
+    SpeakerPair(Speaker* first, Speaker* second) : first_(first), second_(second) {}
+    virtual ~SpeakerPair() = default;
+
+    virtual std::unique_ptr<SpeakerPair> clone() const = 0;
+    virtual void assignSpeakers(Speaker* first, Speaker* second) {
+        first_ = first;
+        second_ = second;
+    }
+    // Computes the pair's gains from the two speakers' azimuths.
+    virtual void prepare() = 0;
+    virtual void replaceSpeakers(Speaker* first, Speaker* second) { assignSpeakers(first, second); }
+
+    Speaker* first() const { return first_; }
+    Speaker* second() const { return second_; }
+
+  protected:
+    SpeakerPair(const SpeakerPair&) = default;
+
+    Speaker* first_;  // owned by the implementation's speaker list
+    Speaker* second_;
+};
+
+}  // namespace msm
