@@ -15,11 +15,16 @@ struct Ears {
     std::vector<double> right;
 };
 
+struct Placement {
+    double azimuth;  // radians
+    double distance;
+};
+
 // Drives a spatializer the way the mixer does: one block per source, process,
-// one block per ear, for as many blocks as the longest input.
+// one block per ear, for as many blocks as the first input holds.
 inline Ears render(SampleSpatializer& spatializer, uint64_t block,
-                   const std::vector<std::vector<double>>& inputs, double azimuth,
-                   double distance, const std::vector<uint64_t>& ids) {
+                   const std::vector<std::vector<double>>& inputs,
+                   const std::vector<Placement>& placements, const std::vector<uint64_t>& ids) {
     Ears ears;
     const size_t length = inputs.front().size();
     msm::Vector<double> in(block), left(block), right(block);
@@ -28,7 +33,7 @@ inline Ears render(SampleSpatializer& spatializer, uint64_t block,
             for (uint64_t i = 0; i < block; ++i) {
                 in[i] = inputs[s][at + i];
             }
-            spatializer.pushSamples(ids[s], in, azimuth, distance);
+            spatializer.pushSamples(ids[s], in, placements[s].azimuth, placements[s].distance);
         }
         spatializer.process();
         left.fill(0.0);
@@ -45,7 +50,7 @@ inline Ears renderOne(uint64_t block, int32_t kind, const std::vector<double>& i
                       double azimuth, double distance, double rate = 48000.0) {
     SampleSpatializer spatializer(block, kind, 1024, rate);
     const uint64_t id = spatializer.addSource();
-    return render(spatializer, block, {input}, azimuth, distance, {id});
+    return render(spatializer, block, {input}, {{azimuth, distance}}, {id});
 }
 
 inline std::vector<double> tone(double frequency, size_t length, double rate = 48000.0,
