@@ -28,7 +28,7 @@ class AtmosphericAbsorption {
     double temperature_;
     double pressure_;
     double humidity_;
-    double oxygenRelaxation_;  // Hz at 1 atm
+    double oxygenRelaxation_;    // Hz at 1 atm
     double nitrogenRelaxation_;  // Hz at 1 atm
     double classical_;
     double oxygen_;

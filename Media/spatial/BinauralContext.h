@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Media/spatial/AtmosphericAbsorption.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "Media/spatial/AtmosphericAbsorption.h"
 
 namespace msm {
 

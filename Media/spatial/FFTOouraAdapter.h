@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "Media/spatial/IFFTCompute.h"
 #include "Media/spatial/OouraPacking.h"
+
+#include <cstdint>
 
 // Ooura's real DFT as the WebRTC library ships it (libtgowt), in single
 // precision: it was the fastest of the packaged real FFTs that accept every

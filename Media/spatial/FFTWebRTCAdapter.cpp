@@ -9,9 +9,13 @@ FFTWebRTCAdapter::FFTWebRTCAdapter(uint64_t size) : IFFTCompute(size) {
 
 FFTWebRTCAdapter::~FFTWebRTCAdapter() = default;
 
-void FFTWebRTCAdapter::allocate() { areas_.allocate(size_); }
+void FFTWebRTCAdapter::allocate() {
+    areas_.allocate(size_);
+}
 
-void FFTWebRTCAdapter::release() { areas_.release(); }
+void FFTWebRTCAdapter::release() {
+    areas_.release();
+}
 
 void FFTWebRTCAdapter::forward(ComplexVector& out, const Vector<double>& in) {
     ooura::loadSamples(in, size_, areas_.work.get());

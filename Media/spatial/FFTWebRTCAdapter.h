@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "Media/spatial/IFFTCompute.h"
 #include "Media/spatial/OouraPacking.h"
+
+#include <cstdint>
 
 // Work areas shaped for the WebRTC library's single-precision real FFT. Its
 // forward and inverse only repack between the engine's bins and the packed

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "Media/spatial/Vector.h"
+
+#include <cstdint>
 
 // The engine's real FFT of a fixed size N (a power of two, at least 4): N reals
 // to the N/2 + 1 bins from 0 to Nyquist and back.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Media/spatial/Vector.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-#include "Media/spatial/Vector.h"
 
 namespace msm::ooura {
 
@@ -63,9 +63,9 @@ void checkSize(uint64_t n);
 
 // The package's three work areas, in single precision.
 struct WorkAreas {
-    std::unique_ptr<float[]> twiddle;  // N/2, filled by the first transform
+    std::unique_ptr<float[]> twiddle;       // N/2, filled by the first transform
     std::unique_ptr<size_t[]> bitReversal;  // element 0 == 0 makes the package build its tables
-    std::unique_ptr<float[]> work;  // N, transformed in place
+    std::unique_ptr<float[]> work;          // N, transformed in place
 
     void allocate(uint64_t n);
     void release();

@@ -30,21 +30,29 @@ msm::SampleSpatializerImpl& SampleSpatializer::own() {
     return *impl_;
 }
 
-uint64_t SampleSpatializer::addSource() { return own().addSource(); }
+uint64_t SampleSpatializer::addSource() {
+    return own().addSource();
+}
 
-void SampleSpatializer::removeSource(uint64_t id) { own().removeSource(id); }
+void SampleSpatializer::removeSource(uint64_t id) {
+    own().removeSource(id);
+}
 
-size_t SampleSpatializer::sourceCount() const { return impl_->sourceCount(); }
+size_t SampleSpatializer::sourceCount() const {
+    return impl_->sourceCount();
+}
 
-void SampleSpatializer::sourceIds(std::vector<uint64_t>& ids) const { impl_->sourceIds(ids); }
+void SampleSpatializer::sourceIds(std::vector<uint64_t>& ids) const {
+    impl_->sourceIds(ids);
+}
 
 bool SampleSpatializer::setSpeakers(const std::vector<msm::PolarCoordinates>& layout,
                                     std::vector<uint64_t>& order, std::string& error) {
     return own().setSpeakers(layout, order, error);
 }
 
-void SampleSpatializer::pushSamples(uint64_t id, const msm::Vector<double>& samples,
-                                    double azimuth, double distance) {
+void SampleSpatializer::pushSamples(uint64_t id, const msm::Vector<double>& samples, double azimuth,
+                                    double distance) {
     own().pushSamples(id, samples, azimuth, distance);
 }
 
@@ -53,13 +61,21 @@ void SampleSpatializer::pushFloatSamples(uint64_t id, const float* samples, doub
     own().pushFloatSamples(id, samples, azimuth, distance);
 }
 
-void SampleSpatializer::pushSilence(uint64_t id) { own().pushSilence(id); }
+void SampleSpatializer::pushSilence(uint64_t id) {
+    own().pushSilence(id);
+}
 
-void SampleSpatializer::process() { own().process(); }
+void SampleSpatializer::process() {
+    own().process();
+}
 
-void SampleSpatializer::processSource(uint64_t id) { own().processSource(id); }
+void SampleSpatializer::processSource(uint64_t id) {
+    own().processSource(id);
+}
 
-void SampleSpatializer::flushSpeakers() { own().flushSpeakers(); }
+void SampleSpatializer::flushSpeakers() {
+    own().flushSpeakers();
+}
 
 void SampleSpatializer::readSpeakerOutput(uint64_t index, msm::Vector<double>& out) {
     own().readSpeakerOutput(index, out);

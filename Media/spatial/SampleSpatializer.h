@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Media/spatial/PolarCoordinates.h"
+#include "Media/spatial/SampleSpatializerImpl.h"
+#include "Media/spatial/Vector.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Media/spatial/PolarCoordinates.h"
-#include "Media/spatial/SampleSpatializerImpl.h"
-#include "Media/spatial/Vector.h"
 
 // The spatial engine's value handle. Copies share one implementation until one
 // of them changes it; the change then goes to a private deep copy.
@@ -26,8 +26,8 @@ class SampleSpatializer {
     size_t sourceCount() const;
     void sourceIds(std::vector<uint64_t>& ids) const;
 
-    bool setSpeakers(const std::vector<msm::PolarCoordinates>& layout,
-                     std::vector<uint64_t>& order, std::string& error);
+    bool setSpeakers(const std::vector<msm::PolarCoordinates>& layout, std::vector<uint64_t>& order,
+                     std::string& error);
 
     // azimuth in radians (0 ahead, growing towards the right); one block is
     // taken from the front of the samples.

@@ -125,7 +125,9 @@ void SampleSpatializerImpl::removeSource(uint64_t id) {
     sources_.erase(it);
 }
 
-size_t SampleSpatializerImpl::sourceCount() const { return sources_.size(); }
+size_t SampleSpatializerImpl::sourceCount() const {
+    return sources_.size();
+}
 
 void SampleSpatializerImpl::sourceIds(std::vector<uint64_t>& ids) const {
     ids.clear();
@@ -213,8 +215,8 @@ SpeakerPair* SampleSpatializerImpl::pairFor(double azimuth) const {
     return index < pairs_.size() ? pairs_[index].get() : nullptr;
 }
 
-void SampleSpatializerImpl::pushSamples(uint64_t id, const Vector<double>& samples,
-                                        double azimuth, double distance) {
+void SampleSpatializerImpl::pushSamples(uint64_t id, const Vector<double>& samples, double azimuth,
+                                        double distance) {
     auto it = sources_.find(id);
     if (it == sources_.end()) {
         return;
@@ -228,8 +230,7 @@ void SampleSpatializerImpl::pushFloatSamples(uint64_t id, const float* samples, 
     if (it == sources_.end()) {
         return;
     }
-    it->second->pushFloatSamples(samples, azimuth,
-                                 std::max(distance, context_->minimumDistance()));
+    it->second->pushFloatSamples(samples, azimuth, std::max(distance, context_->minimumDistance()));
 }
 
 void SampleSpatializerImpl::pushSilence(uint64_t id) {

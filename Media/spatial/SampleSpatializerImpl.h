@@ -1,17 +1,17 @@
 #pragma once
 
+#include "Media/spatial/AzimuthPairTable.h"
+#include "Media/spatial/BinauralContext.h"
+#include "Media/spatial/PolarCoordinates.h"
+#include "Media/spatial/Speaker.h"
+#include "Media/spatial/Vector.h"
+
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Media/spatial/AzimuthPairTable.h"
-#include "Media/spatial/BinauralContext.h"
-#include "Media/spatial/PolarCoordinates.h"
-#include "Media/spatial/Speaker.h"
-#include "Media/spatial/Vector.h"
 
 namespace msm {
 

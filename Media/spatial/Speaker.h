@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "Media/spatial/BinauralContext.h"
 #include "Media/spatial/Vector.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace msm {
 
@@ -21,7 +21,7 @@ class Speaker {
     virtual void readOutput(Vector<double>& out) = 0;
     virtual void readFloatOutput(float* out, uint64_t count) = 0;
 
-    double azimuth() const { return azimuth_; }  // degrees; 0 for the ears
+    double azimuth() const { return azimuth_; }    // degrees; 0 for the ears
     double distance() const { return distance_; }  // as given by the layout
 
   protected:

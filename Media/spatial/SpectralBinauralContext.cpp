@@ -1,10 +1,10 @@
 #include "Media/spatial/SpectralBinauralContext.h"
 
+#include "Media/spatial/EarTables.h"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include "Media/spatial/EarTables.h"
 
 namespace msm {
 
@@ -38,8 +38,8 @@ double gainFor(const SpectralBinauralContext& context, double distance, size_t b
 
 }  // namespace
 
-SpectralBinauralContext::SpectralBinauralContext(uint64_t blockSize, uint64_t fftSize,
-                                                 uint64_t hop, int standard, double sampleRate,
+SpectralBinauralContext::SpectralBinauralContext(uint64_t blockSize, uint64_t fftSize, uint64_t hop,
+                                                 int standard, double sampleRate,
                                                  double temperature, double pressure,
                                                  double humidity)
     : BinauralContext(blockSize, fftSize, standard, sampleRate, temperature, pressure, humidity,
@@ -79,9 +79,8 @@ void earFilters(const SpectralBinauralContext& context, double azimuth, ComplexV
                 ComplexVector& left) {
     static const double kLn10 = std::log(10.0);
     const double s = std::sin(azimuth);
-    const uint64_t bins = right.size() < context.levelExponent.size()
-                              ? right.size()
-                              : context.levelExponent.size();
+    const uint64_t bins =
+        right.size() < context.levelExponent.size() ? right.size() : context.levelExponent.size();
     for (uint64_t i = 0; i < bins; ++i) {
         const double g = std::exp(context.levelExponent[i] * s * kLn10);
         const double phi = context.phaseSlope[i] * s;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Media/spatial/BinauralContext.h"
+#include "Media/spatial/Vector.h"
+
 #include <complex>
 #include <cstdint>
 #include <vector>
-
-#include "Media/spatial/BinauralContext.h"
-#include "Media/spatial/Vector.h"
 
 namespace msm {
 
@@ -18,17 +18,17 @@ class SpectralBinauralContext : public BinauralContext {
                             double sampleRate, double temperature, double pressure,
                             double humidity);
 
-    std::vector<double> level;  // L per bin, dB
+    std::vector<double> level;          // L per bin, dB
     std::vector<double> levelExponent;  // 0.025 L: exponent of ten of one ear's factor per sin
-    std::vector<double> phaseSlope;  // one ear's phase shift, radians per sin
-    std::vector<double> inverseLevel;  // 1 / L, or 0 where L is not positive
-    std::vector<double> delay;  // interaural time difference at sin = 1, seconds
-    Vector<double> window;  // periodic Hann window of N points
+    std::vector<double> phaseSlope;     // one ear's phase shift, radians per sin
+    std::vector<double> inverseLevel;   // 1 / L, or 0 where L is not positive
+    std::vector<double> delay;          // interaural time difference at sin = 1, seconds
+    Vector<double> window;              // periodic Hann window of N points
     uint64_t hop;
 };
 
-inline constexpr double kHeadRadius = 0.0725;  // metres
-inline constexpr double kSpeedOfSound = 335.0;  // metres per second
+inline constexpr double kHeadRadius = 0.0725;                 // metres
+inline constexpr double kSpeedOfSound = 335.0;                // metres per second
 inline constexpr double kHeadDelay = 0.00021641791044776118;  // head radius / speed of sound
 
 // Resamples the ear tables to the context's bins and fills the per-bin vectors.

@@ -12,9 +12,13 @@ void swapHalves(double* frame, uint64_t n) {
 
 }  // namespace
 
-SpectralFrame::SpectralFrame(const SpectralBinauralContext* context) { rebind(context); }
+SpectralFrame::SpectralFrame(const SpectralBinauralContext* context) {
+    rebind(context);
+}
 
-SpectralFrame::SpectralFrame(const SpectralFrame& other) { rebind(other.context_); }
+SpectralFrame::SpectralFrame(const SpectralFrame& other) {
+    rebind(other.context_);
+}
 
 SpectralFrame& SpectralFrame::operator=(const SpectralFrame& other) {
     if (this != &other) {

@@ -34,20 +34,53 @@ SpectralSampleSpatializerImpl::SpectralSource::SpectralSource(
       filterA_(context->binCount()),
       filterB_(context->binCount()),
       outputA_(context->binCount()),
-      outputB_(context->binCount()) {}
+      outputB_(context->binCount()),
+      rightEar_(context->binCount()),
+      leftEar_(context->binCount()) {}
 
 std::unique_ptr<SampleSpatializerImpl::Source>
 SpectralSampleSpatializerImpl::SpectralSource::clone() const {
     return std::unique_ptr<Source>(new SpectralSource(*this));
 }
 
+void SpectralSampleSpatializerImpl::SpectralSource::updateDistanceGains() {
+    if (distance() != cachedDistance_) {
+        distanceGains(*spectralContext_, distance(), distanceGains_);
+        cachedDistance_ = distance();
+    }
+}
+
+void SpectralSampleSpatializerImpl::SpectralSource::updateEarFilters() {
+    if (azimuth() != cachedAzimuth_) {
+        earFilters(*spectralContext_, azimuth(), filterA_, filterB_);
+        cachedAzimuth_ = azimuth();
+    }
+}
+
+void SpectralSampleSpatializerImpl::SpectralSource::renderToEars(SpectralSpeaker& left,
+                                                                 SpectralSpeaker& right) {
+    frameTransform_.forward(samples(), spectrum_);
+    if (azimuth() != earAzimuth_ || distance() != earDistance_) {
+        updateEarFilters();
+        if (distance() > spectralContext_->minimumDistance()) {
+            updateDistanceGains();
+            rightEar_ = filterA_ * distanceGains_;
+            leftEar_ = filterB_ * distanceGains_;
+        } else {
+            rightEar_ = filterA_;
+            leftEar_ = filterB_;
+        }
+        earAzimuth_ = azimuth();
+        earDistance_ = distance();
+    }
+    right.accumulateProduct(spectrum_, rightEar_);
+    left.accumulateProduct(spectrum_, leftEar_);
+}
+
 const Spectrum& SpectralSampleSpatializerImpl::SpectralSource::attenuatedFrame() {
     frameTransform_.forward(samples(), spectrum_);
     if (distance() > spectralContext_->minimumDistance()) {
-        if (distance() != cachedDistance_) {
-            distanceGains(*spectralContext_, distance(), distanceGains_);
-            cachedDistance_ = distance();
-        }
+        updateDistanceGains();
         attenuated_ = spectrum_ * distanceGains_;
     } else {
         attenuated_ = spectrum_;
@@ -56,10 +89,7 @@ const Spectrum& SpectralSampleSpatializerImpl::SpectralSource::attenuatedFrame()
 }
 
 void SpectralSampleSpatializerImpl::SpectralSource::filterForEars() {
-    if (azimuth() != cachedAzimuth_) {
-        earFilters(*spectralContext_, azimuth(), filterA_, filterB_);
-        cachedAzimuth_ = azimuth();
-    }
+    updateEarFilters();
     outputA_ = attenuated_ * filterA_;
     outputB_ = attenuated_ * filterB_;
 }
@@ -106,13 +136,10 @@ void SpectralSampleSpatializerImpl::renderSource(SpectralSource& source) {
     }
     // A silent source (distance 0) is never transformed but keeps its pace.
     if (source.distance() != 0.0) {
-        const Spectrum& frame = source.attenuatedFrame();
         if (binaural_) {
-            source.filterForEars();
-            spectralSpeaker(0).accumulate(source.outputB());
-            spectralSpeaker(1).accumulate(source.outputA());
+            source.renderToEars(spectralSpeaker(0), spectralSpeaker(1));
         } else {
-            renderToPair(source, frame);
+            renderToPair(source, source.attenuatedFrame());
         }
     }
     ++framesRendered_;

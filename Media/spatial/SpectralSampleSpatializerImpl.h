@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "Media/spatial/SampleSpatializerImpl.h"
 #include "Media/spatial/SpectralBinauralContext.h"
 #include "Media/spatial/SpectralFrame.h"
 #include "Media/spatial/Vector.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace msm {
 
@@ -31,8 +31,15 @@ class SpectralSampleSpatializerImpl final : public SampleSpatializerImpl {
         const Spectrum& outputA() const { return outputA_; }
         const Spectrum& outputB() const { return outputB_; }
 
+        // The binaural path in one pass: the frame's spectrum times the ear
+        // filters with the distance gains folded in, added to the two ears.
+        void renderToEars(SpectralSpeaker& left, SpectralSpeaker& right);
+
       private:
         SpectralSource(const SpectralSource& other) = default;
+
+        void updateEarFilters();
+        void updateDistanceGains();
 
         const SpectralBinauralContext* spectralContext_;
         SpectralFrame frameTransform_;
@@ -45,14 +52,19 @@ class SpectralSampleSpatializerImpl final : public SampleSpatializerImpl {
         ComplexVector filterB_;
         Spectrum outputA_;
         Spectrum outputB_;
+        // Ear filters times distance gains, for the position they were made for.
+        double earDistance_ = -1.0;
+        double earAzimuth_ = kUnsetAzimuth;
+        Spectrum rightEar_;
+        Spectrum leftEar_;
 
         // Outside [-pi, pi), so the first frame always makes its filters.
         static constexpr double kUnsetAzimuth = 7.283185307179586;
     };
 
     static constexpr double kTemperature = 20.0;  // degrees Celsius
-    static constexpr double kPressure = 1.0;  // atmospheres
-    static constexpr double kHumidity = 50.0;  // per cent
+    static constexpr double kPressure = 1.0;      // atmospheres
+    static constexpr double kHumidity = 50.0;     // per cent
 
     SpectralSampleSpatializerImpl(uint64_t blockSize, uint64_t fftSize, uint64_t hop,
                                   double sampleRate);

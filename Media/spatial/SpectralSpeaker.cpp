@@ -31,6 +31,17 @@ void SpectralSpeaker::accumulate(const ComplexVector& spectrum) {
     hasContent_ = true;
 }
 
+void SpectralSpeaker::accumulateProduct(const ComplexVector& spectrum,
+                                        const ComplexVector& filter) {
+    auto* sum = accumulator_.data();
+    const auto* x = spectrum.data();
+    const auto* f = filter.data();
+    for (uint64_t i = 0; i < accumulator_.size(); ++i) {
+        sum[i] += Mul::apply(x[i], f[i]);
+    }
+    hasContent_ = true;
+}
+
 void SpectralSpeaker::flush() {
     const uint64_t n = spectralContext_->fftSize();
     if (hasContent_) {

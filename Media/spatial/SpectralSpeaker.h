@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "Media/spatial/Speaker.h"
 #include "Media/spatial/SpeakerQueue.h"
 #include "Media/spatial/SpectralBinauralContext.h"
 #include "Media/spatial/SpectralFrame.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace msm {
 
@@ -22,6 +22,8 @@ class SpectralSpeaker final : public Speaker {
     void readFloatOutput(float* out, uint64_t count) override { queue_.read(out, count); }
 
     void accumulate(const ComplexVector& spectrum);
+    // accumulate(spectrum x filter) without the intermediate product.
+    void accumulateProduct(const ComplexVector& spectrum, const ComplexVector& filter);
     void flush();
     void clear();
 

@@ -44,8 +44,8 @@ void SpectralSpeakerPair::prepare() {
 
 void SpectralSpeakerPair::apply(const ComplexVector& outputA, const ComplexVector& outputB) {
     for (uint64_t k = 0; k < secondFeed_.size(); ++k) {
-        secondFeed_[k] = outputA[k] * p_[k] + outputB[k] * r_[k];
-        firstFeed_[k] = outputA[k] * q_[k] + outputB[k] * s_[k];
+        secondFeed_[k] = Mul::apply(outputA[k], p_[k]) + Mul::apply(outputB[k], r_[k]);
+        firstFeed_[k] = Mul::apply(outputA[k], q_[k]) + Mul::apply(outputB[k], s_[k]);
     }
 }
 

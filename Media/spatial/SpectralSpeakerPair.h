@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include "Media/spatial/Speaker.h"
 #include "Media/spatial/SpectralBinauralContext.h"
 #include "Media/spatial/Vector.h"
+
+#include <memory>
 
 namespace msm {
 

@@ -1,9 +1,9 @@
 #include "Media/spatial/TemporalBinauralContext.h"
 
+#include "Media/spatial/EarTables.h"
+
 #include <array>
 #include <cmath>
-
-#include "Media/spatial/EarTables.h"
 
 namespace msm {
 
@@ -113,8 +113,7 @@ double broadbandAbsorption(double sampleRate, double distance) {
         const double c = std::exp(
             -f2 *
             (1.1552236553355732e-6 / (f2 * 0.003013405183890337 + 331.85049436630686) +
-             6.142410795258016e-6 / (f2 * 0.000028237532164534337 + 35413.85961681085) +
-             1.84e-11) *
+             6.142410795258016e-6 / (f2 * 0.000028237532164534337 + 35413.85961681085) + 1.84e-11) *
             distance);
         const double cw = c * frequencyWeighting(grid[i]);
         return cw * cw;
@@ -126,10 +125,9 @@ double broadbandAbsorption(double sampleRate, double distance) {
     return -std::log(weighted / reference) / (2.0 * distance);
 }
 
-TemporalBinauralContext::TemporalBinauralContext(uint64_t blockSize, uint64_t fftSize,
-                                                 int standard, double sampleRate,
-                                                 double temperature, double pressure,
-                                                 double humidity)
+TemporalBinauralContext::TemporalBinauralContext(uint64_t blockSize, uint64_t fftSize, int standard,
+                                                 double sampleRate, double temperature,
+                                                 double pressure, double humidity)
     : BinauralContext(blockSize, fftSize, standard, sampleRate, temperature, pressure, humidity,
                       kMinimumDistance),
       levelDifference(broadbandLevel(sampleRate)),

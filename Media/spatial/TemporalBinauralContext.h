@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "Media/spatial/BinauralContext.h"
+
+#include <cstdint>
 
 namespace msm {
 
@@ -16,7 +16,7 @@ class TemporalBinauralContext : public BinauralContext {
                             double temperature, double pressure, double humidity);
 
     double levelDifference;  // interaural level difference at sin = 1, dB
-    double absorption;  // nepers per metre
+    double absorption;       // nepers per metre
 };
 
 struct EarGains {

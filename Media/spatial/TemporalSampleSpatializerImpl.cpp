@@ -1,9 +1,9 @@
 #include "Media/spatial/TemporalSampleSpatializerImpl.h"
 
-#include <algorithm>
-
 #include "Media/spatial/TemporalSpeaker.h"
 #include "Media/spatial/TemporalSpeakerPair.h"
+
+#include <algorithm>
 
 namespace msm {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "Media/spatial/SampleSpatializerImpl.h"
 #include "Media/spatial/TemporalBinauralContext.h"
 #include "Media/spatial/Vector.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace msm {
 

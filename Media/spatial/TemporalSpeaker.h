@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "Media/spatial/Speaker.h"
 #include "Media/spatial/SpeakerQueue.h"
 #include "Media/spatial/TemporalBinauralContext.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace msm {
 

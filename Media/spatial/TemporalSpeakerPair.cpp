@@ -1,12 +1,12 @@
 #include "Media/spatial/TemporalSpeakerPair.h"
 
+#include "Media/spatial/BinauralContext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
 #include <string>
-
-#include "Media/spatial/BinauralContext.h"
 
 namespace msm {
 

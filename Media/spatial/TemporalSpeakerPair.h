@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "Media/spatial/Speaker.h"
 #include "Media/spatial/Vector.h"
+
+#include <memory>
 
 namespace msm {
 

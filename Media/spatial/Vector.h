@@ -69,6 +69,13 @@ struct Mul {
     static T apply(const T& a, const T& b) {
         return a * b;
     }
+    // The textbook product: std::complex's own operator also rescues infinite
+    // and NaN parts, which costs a library call per bin on the render path.
+    static std::complex<double> apply(const std::complex<double>& a,
+                                      const std::complex<double>& b) {
+        return {a.real() * b.real() - a.imag() * b.imag(),
+                a.real() * b.imag() + a.imag() * b.real()};
+    }
 };
 
 // A deferred element-wise operation; a Spectrum evaluates it straight into its

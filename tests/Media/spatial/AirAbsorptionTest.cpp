@@ -1,11 +1,11 @@
+#include "Media/spatial/AtmosphericAbsorption.h"
+#include "Media/spatial/BinauralContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include "Media/spatial/AtmosphericAbsorption.h"
-#include "Media/spatial/BinauralContext.h"
 
 namespace {
 

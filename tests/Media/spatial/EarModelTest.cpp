@@ -1,11 +1,11 @@
+#include "Media/spatial/EarTables.h"
+#include "Media/spatial/SpectralBinauralContext.h"
+#include "SpatialTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-
-#include "Media/spatial/EarTables.h"
-#include "Media/spatial/SpectralBinauralContext.h"
-#include "SpatialTestSupport.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ using msm::ComplexVector;
 using msm::SpectralBinauralContext;
 
 SpectralBinauralContext makeContext() {
-    SpectralBinauralContext context(480, 1024, 512, msm::AtmosphericAbsorption::kISO, 48000.0,
-                                    20.0, 1.0, 50.0);
+    SpectralBinauralContext context(480, 1024, 512, msm::AtmosphericAbsorption::kISO, 48000.0, 20.0,
+                                    1.0, 50.0);
     msm::loadEarData(context);
     return context;
 }
@@ -43,7 +43,8 @@ TEST(SpectralEarModel, FiltersAtBin21ForASourceOnTheRight) {
     EXPECT_NEAR(std::arg(right[21]), 2.231194907108782, 1e-12);
     EXPECT_NEAR(std::abs(left[21]), 1.0 / 1.5580222671728674, 1e-12);
     // The phase difference between the ears is the interaural time difference.
-    const double itd = (std::arg(right[21]) - std::arg(left[21])) / (2 * std::numbers::pi * 984.375);
+    const double itd =
+        (std::arg(right[21]) - std::arg(left[21])) / (2 * std::numbers::pi * 984.375);
     EXPECT_NEAR(itd * 1e6, 721.5, 0.05);
 }
 
@@ -137,8 +138,8 @@ TEST_P(PureTone, InterauralDifferencesFollowTheEarModel) {
 
 INSTANTIATE_TEST_SUITE_P(BinsAndAzimuths, PureTone,
                          ::testing::Values(ToneCase{10, std::numbers::pi / 2.0},
-                                           ToneCase{10, -std::numbers::pi / 3.0},
-                                           ToneCase{10, 0.0}, ToneCase{21, std::numbers::pi / 6.0},
-                                           ToneCase{21, -0.4}, ToneCase{40, 0.2}));
+                                           ToneCase{10, -std::numbers::pi / 3.0}, ToneCase{10, 0.0},
+                                           ToneCase{21, std::numbers::pi / 6.0}, ToneCase{21, -0.4},
+                                           ToneCase{40, 0.2}));
 
 }  // namespace

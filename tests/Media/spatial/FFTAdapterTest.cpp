@@ -1,12 +1,12 @@
+#include "Media/spatial/FFTOouraAdapter.h"
+#include "Media/spatial/FFTWebRTCAdapter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <stdexcept>
-
-#include "Media/spatial/FFTOouraAdapter.h"
-#include "Media/spatial/FFTWebRTCAdapter.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-
 #include "Media/spatial/SpectralBinauralContext.h"
 #include "Media/spatial/SpectralSampleSpatializerImpl.h"
 #include "Media/spatial/SpectralSpeaker.h"
 #include "Media/spatial/SpectralSpeakerPair.h"
 #include "Media/spatial/TemporalBinauralContext.h"
 #include "SpatialTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -51,8 +51,9 @@ TEST_P(ImpulseLatency, AnImpulseComesOutAfterTheKnownDelay) {
         std::vector<double> input(c.block * 60, 0.0);
         input[impulseBlock * c.block + 5] = 1.0;
         const Ears ears = spatial_test::renderOne(c.block, kind, input, 0.0, 1.0);
-        const auto peak = std::max_element(ears.left.begin(), ears.left.end(),
-                                           [](double a, double b) { return std::abs(a) < std::abs(b); });
+        const auto peak =
+            std::max_element(ears.left.begin(), ears.left.end(),
+                             [](double a, double b) { return std::abs(a) < std::abs(b); });
         EXPECT_EQ(static_cast<size_t>(peak - ears.left.begin()),
                   impulseBlock * c.block + 5 + c.latency);
         EXPECT_NEAR(*peak, 1.0, 2e-3);
@@ -76,8 +77,7 @@ TEST_P(BothKinds, BlocksOf480And160AgreeUpToTheKnownDelay) {
     const double tolerance = kind == SampleSpatializer::kSpectral ? 0.02 : 1e-6;
     const size_t from = 6000, count = 480 * 250;
     EXPECT_LT(maxAbsDifference(big.left, from + 1536, small.left, from + 1856, count), tolerance);
-    EXPECT_LT(maxAbsDifference(big.right, from + 1536, small.right, from + 1856, count),
-              tolerance);
+    EXPECT_LT(maxAbsDifference(big.right, from + 1536, small.right, from + 1856, count), tolerance);
     EXPECT_GT(spatial_test::rms(big.right, from, from + count), 0.05);
 }
 
@@ -121,7 +121,8 @@ TEST_P(BothKinds, DistanceLawIsInverseDistanceWithAirAbsorption) {
         const double level = spatial_test::rms(
             spatial_test::renderOne(480, kind, input, 0.0, distance).left, 6000, length - 2000);
         const double d = std::max(distance, 1.0);
-        const double alpha = kind == SampleSpatializer::kSpectral ? air.coefficient(kBin21) : broadband;
+        const double alpha =
+            kind == SampleSpatializer::kSpectral ? air.coefficient(kBin21) : broadband;
         EXPECT_NEAR(level / reference, std::exp(-alpha * (d - 1.0)) / d, 2e-4) << distance;
     }
 }
@@ -139,8 +140,8 @@ TEST(SpectralRendering, AzimuthZeroReachesBothEarsAlike) {
 TEST(SpectralRendering, ARightSourceIsLouderOnTheRightAtBin21) {
     const size_t length = 480 * 80;
     const auto input = spatial_test::tone(kBin21, length);
-    const double direct = spatial_test::rms(
-        spatial_test::renderOne(480, 1, input, 0.0, 1.0).left, 6000, length - 2000);
+    const double direct = spatial_test::rms(spatial_test::renderOne(480, 1, input, 0.0, 1.0).left,
+                                            6000, length - 2000);
     const Ears ears = spatial_test::renderOne(480, 1, input, std::numbers::pi / 2.0, 1.0);
     const double right = spatial_test::rms(ears.right, 6000, length - 2000);
     const double left = spatial_test::rms(ears.left, 6000, length - 2000);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Media/spatial/SampleSpatializer.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <random>
 #include <vector>
-
-#include "Media/spatial/SampleSpatializer.h"
 
 namespace spatial_test {
 

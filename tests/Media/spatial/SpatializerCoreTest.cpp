@@ -1,9 +1,9 @@
+#include "Media/spatial/SampleSpatializer.h"
+#include "Media/spatial/SpectralSpeaker.h"
+
 #include <gtest/gtest.h>
 
 #include <numbers>
-
-#include "Media/spatial/SampleSpatializer.h"
-#include "Media/spatial/SpectralSpeaker.h"
 
 namespace {
 
@@ -185,9 +185,8 @@ TEST_P(SpatializerCore, DeepCopiesAttachPairsToTheirOwnSpeakers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothKinds, SpatializerCore, ::testing::Values(1, 0),
-                         [](const auto& info) {
-                             return info.param == 1 ? "Spectral" : "Temporal";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothKinds, SpatializerCore, ::testing::Values(1, 0), [](const auto& info) {
+    return info.param == 1 ? "Spectral" : "Temporal";
+});
 
 }  // namespace

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <numbers>
-
 #include "Media/spatial/TemporalBinauralContext.h"
 #include "Media/spatial/TemporalSampleSpatializerImpl.h"
 #include "Media/spatial/TemporalSpeaker.h"
 #include "Media/spatial/TemporalSpeakerPair.h"
 #include "SpatialTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -27,16 +27,15 @@ TEST(TemporalContext, FrequencyWeighting) {
     struct Case {
         double frequency, weight;
     };
-    for (const Case c : {Case{1000, 1.0}, Case{3150, 1.63524164538125},
-                         Case{100, 0.093521001041401}, Case{10, 0.0}, Case{19999, 0.0},
-                         Case{30000, 0.0}}) {
+    for (const Case c :
+         {Case{1000, 1.0}, Case{3150, 1.63524164538125}, Case{100, 0.093521001041401},
+          Case{10, 0.0}, Case{19999, 0.0}, Case{30000, 0.0}}) {
         EXPECT_DOUBLE_EQ(msm::frequencyWeighting(c.frequency), c.weight) << c.frequency;
     }
 }
 
 TEST(TemporalContext, EarAndDistanceGains) {
-    TemporalBinauralContext context(480, 1024, msm::AtmosphericAbsorption::kISO, 48000, 20, 1,
-                                    50);
+    TemporalBinauralContext context(480, 1024, msm::AtmosphericAbsorption::kISO, 48000, 20, 1, 50);
     const auto right = msm::earGains(context, std::numbers::pi / 2.0);
     EXPECT_NEAR(right.right, std::pow(10.0, 20.5071 / 40.0), 1e-4);
     EXPECT_NEAR(right.right, 3.26, 0.005);
@@ -45,8 +44,7 @@ TEST(TemporalContext, EarAndDistanceGains) {
     EXPECT_EQ(ahead.right, 1.0);
     EXPECT_EQ(ahead.left, 1.0);
     EXPECT_EQ(msm::distanceGain(context, 1.0), 1.0);
-    EXPECT_DOUBLE_EQ(msm::distanceGain(context, 3.0),
-                     std::exp(-2.0 * context.absorption) / 3.0);
+    EXPECT_DOUBLE_EQ(msm::distanceGain(context, 3.0), std::exp(-2.0 * context.absorption) / 3.0);
 }
 
 TEST(TemporalRendering, IterationsPerProcess) {
@@ -57,8 +55,8 @@ TEST(TemporalRendering, IterationsPerProcess) {
 TEST(TemporalRendering, EarsGetTheBroadbandLevelDifference) {
     const auto input = spatial_test::noise(480 * 40, 4);
     const auto ears = spatial_test::renderOne(480, 0, input, std::numbers::pi / 2.0, 1.0);
-    const double ratio = spatial_test::rms(ears.right, 3000, 15000) /
-                         spatial_test::rms(ears.left, 3000, 15000);
+    const double ratio =
+        spatial_test::rms(ears.right, 3000, 15000) / spatial_test::rms(ears.left, 3000, 15000);
     EXPECT_NEAR(20.0 * std::log10(ratio), msm::broadbandLevel(48000.0), 1e-9);
 }
 
@@ -90,13 +88,13 @@ TEST(TemporalRendering, LayoutPanningKeepsTheDistanceLaw) {
     };
     const auto near = speakerLevels(1.0);
     const auto far = speakerLevels(2.0);
-    const double expected = msm::distanceGain(
-        TemporalBinauralContext(480, 1024, 0, 48000, 20, 1, 50), 2.0);
+    const double expected =
+        msm::distanceGain(TemporalBinauralContext(480, 1024, 0, 48000, 20, 1, 50), 2.0);
     EXPECT_NEAR(far.first / near.first, expected, 1e-9);
     EXPECT_NEAR(far.second / near.second, expected, 1e-9);
     // Panning gains sin(t2 - t)/sin(t2 - t1) and sin(t - t1)/sin(t2 - t1).
-    EXPECT_NEAR(near.first / near.second, std::sin(35 * msm::kRadiansPerDegree) /
-                                              std::sin(55 * msm::kRadiansPerDegree),
+    EXPECT_NEAR(near.first / near.second,
+                std::sin(35 * msm::kRadiansPerDegree) / std::sin(55 * msm::kRadiansPerDegree),
                 1e-9);
 }
 
