@@ -7,6 +7,8 @@
 #include <new>
 
 // Counts every allocation of the process, so a render loop can show it makes none.
+// The replacements pair malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long> allocations{0};
 }  // namespace
