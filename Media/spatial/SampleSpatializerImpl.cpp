@@ -181,8 +181,9 @@ bool SampleSpatializerImpl::setSpeakers(const std::vector<PolarCoordinates>& lay
     for (const auto& entry : layout) {
         speakers_.push_back(newSpeaker(context_.get(), entry.azimuth, entry.distance));
     }
-    std::stable_sort(speakers_.begin(), speakers_.end(),
-                     [](const auto& a, const auto& b) { return a->azimuth() < b->azimuth(); });
+    // Azimuths are distinct here, so the order needs no stable sort.
+    std::sort(speakers_.begin(), speakers_.end(),
+              [](const auto& a, const auto& b) { return a->azimuth() < b->azimuth(); });
     const size_t n = speakers_.size();
     std::vector<double> azimuths;
     std::unordered_map<double, uint64_t> sortedIndex;

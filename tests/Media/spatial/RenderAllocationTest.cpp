@@ -51,7 +51,7 @@ TEST_P(RenderAllocation, RenderingABlockAllocatesNothing) {
     SampleSpatializer spatializer(480, scene.kind, 1024, 48000.0);
     std::vector<uint64_t> order;
     std::string error;
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();  // the time-domain pairs may report a singular matrix
     ASSERT_TRUE(spatializer.setSpeakers(scene.layout, order, error));
     ::testing::internal::GetCapturedStderr();
     std::vector<uint64_t> ids;
