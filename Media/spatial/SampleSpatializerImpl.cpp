@@ -14,22 +14,12 @@ constexpr double kMaximumLayoutAzimuth = 180.0;
 // ---- Source
 
 SampleSpatializerImpl::Source::Source(const BinauralContext* context)
-    : context_(context), buffer_(2 * context->fftSize()), fill_(0) {
-    const uint64_t n = context->fftSize();
-    const uint64_t preRoll = n + n / 2;
-    // Lets the first pushed block complete a full analysis frame.
-    fill_ = preRoll > context->blockSize() ? preRoll - context->blockSize() : 0;
-}
+    : context_(context), queue_(context->fftSize(), context->blockSize()) {}
 
 double* SampleSpatializerImpl::Source::grow(double azimuth, double distance) {
     azimuth_ = wrapAzimuth(azimuth);
     distance_ = distance;
-    const uint64_t at = fill_;
-    fill_ += context_->blockSize();
-    if (buffer_.size() < fill_) {
-        buffer_.resize(fill_);
-    }
-    return buffer_.data() + at;
+    return queue_.appendBlock();
 }
 
 void SampleSpatializerImpl::Source::pushSamples(const Vector<double>& samples, double azimuth,
@@ -56,12 +46,7 @@ void SampleSpatializerImpl::Source::pushSilence() {
     std::fill(at, at + context_->blockSize(), 0.0);
 }
 
-void SampleSpatializerImpl::Source::consume(uint64_t n) {
-    n = std::min(n, fill_);
-    double* data = buffer_.data();
-    std::copy(data + n, data + fill_, data);
-    fill_ -= n;
-}
+void SampleSpatializerImpl::Source::consume(uint64_t n) { queue_.consume(n); }
 
 // ---- Implementation
 

@@ -3,6 +3,7 @@
 #include "Media/spatial/AzimuthPairTable.h"
 #include "Media/spatial/BinauralContext.h"
 #include "Media/spatial/PolarCoordinates.h"
+#include "Media/spatial/SampleQueue.h"
 #include "Media/spatial/Speaker.h"
 #include "Media/spatial/Vector.h"
 
@@ -34,9 +35,9 @@ class SampleSpatializerImpl {
         // Azimuth 0, distance 0 and one block of zeros.
         virtual void pushSilence();
 
-        uint64_t fill() const { return fill_; }
-        uint64_t capacity() const { return buffer_.size(); }
-        const double* samples() const { return buffer_.data(); }
+        uint64_t fill() const { return queue_.fill(); }
+        uint64_t capacity() const { return queue_.capacity(); }
+        const double* samples() const { return queue_.samples(); }
         double azimuth() const { return azimuth_; }  // radians in [-pi, pi)
         double distance() const { return distance_; }
         // Removes the first n queued samples.
@@ -50,8 +51,7 @@ class SampleSpatializerImpl {
       private:
         double* grow(double azimuth, double distance);
 
-        Vector<double> buffer_;
-        uint64_t fill_;
+        SampleQueue queue_;
         double azimuth_ = 0.0;
         double distance_ = 1.0;
     };
