@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "Media/spatial/Vector.h"
+
+#include <cstdint>
 
 namespace msm {
 

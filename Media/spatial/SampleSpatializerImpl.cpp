@@ -46,7 +46,9 @@ void SampleSpatializerImpl::Source::pushSilence() {
     std::fill(at, at + context_->blockSize(), 0.0);
 }
 
-void SampleSpatializerImpl::Source::consume(uint64_t n) { queue_.consume(n); }
+void SampleSpatializerImpl::Source::consume(uint64_t n) {
+    queue_.consume(n);
+}
 
 // ---- Implementation
 
