@@ -64,7 +64,12 @@ TEST_P(ImpulseLatency, AnImpulseComesOutAfterTheKnownDelay) {
 INSTANTIATE_TEST_SUITE_P(Blocks, ImpulseLatency,
                          ::testing::Combine(::testing::Values(1, 0),
                                             ::testing::Values(LatencyCase{480, 1536},
-                                                              LatencyCase{160, 1856})));
+                                                              LatencyCase{160, 1856})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == 1 ? "Spectral"
+                                                                             : "Temporal") +
+                                    "Block" + std::to_string(std::get<1>(info.param).block);
+                         });
 
 TEST_P(BothKinds, BlocksOf480And160AgreeUpToTheKnownDelay) {
     const int32_t kind = GetParam();
