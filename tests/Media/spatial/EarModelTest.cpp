@@ -96,6 +96,10 @@ struct ToneCase {
     double azimuth;
 };
 
+void PrintTo(const ToneCase& c, std::ostream* os) {
+    *os << "bin " << c.bin << " at " << c.azimuth << " rad";
+}
+
 // A pure tone rendered through the whole engine: the ears differ in level by
 // L(f) sin(azimuth) and in time by K(f) (a / c) sin(azimuth).
 class PureTone : public ::testing::TestWithParam<ToneCase> {};

@@ -44,6 +44,10 @@ struct Scene {
     const char* name;
 };
 
+void PrintTo(const Scene& scene, std::ostream* os) {
+    *os << scene.name;
+}
+
 class RenderAllocation : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(RenderAllocation, RenderingABlockAllocatesNothing) {

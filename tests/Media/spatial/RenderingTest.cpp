@@ -43,6 +43,10 @@ struct LatencyCase {
     size_t latency;
 };
 
+void PrintTo(const LatencyCase& c, std::ostream* os) {
+    *os << "block " << c.block;
+}
+
 class ImpulseLatency : public ::testing::TestWithParam<std::tuple<int32_t, LatencyCase>> {};
 
 TEST_P(ImpulseLatency, AnImpulseComesOutAfterTheKnownDelay) {
@@ -79,7 +83,7 @@ TEST_P(BothKinds, BlocksOf480And160AgreeUpToTheKnownDelay) {
     const Ears small = spatial_test::renderOne(160, kind, input, azimuth, distance);
     // Frames start at other input positions for the two block sizes, and the
     // spectral kind's per-frame filtering then differs by its edge effects only.
-    const double tolerance = kind == SampleSpatializer::kSpectral ? 0.02 : 1e-6;
+    const double tolerance = kind == SampleSpatializer::kSpectral ? 0.01 : 1e-12;
     const size_t from = 6000, count = 480 * 250;
     EXPECT_LT(maxAbsDifference(big.left, from + 1536, small.left, from + 1856, count), tolerance);
     EXPECT_LT(maxAbsDifference(big.right, from + 1536, small.right, from + 1856, count), tolerance);
