@@ -1,5 +1,8 @@
 #include "Media/spatial/SpectralFrame.h"
 
+#include "Media/spatial/FFTOouraAdapter.h"
+#include "Media/spatial/FFTPffftAdapter.h"
+
 #include <algorithm>
 
 namespace msm {
@@ -27,10 +30,17 @@ SpectralFrame& SpectralFrame::operator=(const SpectralFrame& other) {
     return *this;
 }
 
+std::unique_ptr<IFFTCompute> SpectralFrame::makeTransform(uint64_t size) {
+    if (FFTPffftAdapter::supports(size)) {
+        return std::make_unique<FFTPffftAdapter>(size);
+    }
+    return std::make_unique<FFTOouraAdapter>(size);
+}
+
 void SpectralFrame::rebind(const SpectralBinauralContext* context) {
     context_ = context;
     frame_ = Vector<double>(context->fftSize());
-    transform_ = std::make_unique<FFTOouraAdapter>(context->fftSize());
+    transform_ = makeTransform(context->fftSize());
 }
 
 void SpectralFrame::forward(const double* samples, ComplexVector& out) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Media/spatial/FFTOouraAdapter.h"
+#include "Media/spatial/IFFTCompute.h"
 #include "Media/spatial/SpectralBinauralContext.h"
 #include "Media/spatial/Vector.h"
 
@@ -19,6 +19,9 @@ class SpectralFrame {
 
     void rebind(const SpectralBinauralContext* context);
 
+    // PFFFT for every size it takes, Ooura's transform for the smaller ones.
+    static std::unique_ptr<IFFTCompute> makeTransform(uint64_t size);
+
     // Windows, rotates and transforms the first N samples.
     void forward(const double* samples, ComplexVector& out);
     void forward(const Vector<double>& samples, ComplexVector& out);
@@ -30,7 +33,7 @@ class SpectralFrame {
 
     const SpectralBinauralContext* context_;
     Vector<double> frame_;
-    std::unique_ptr<FFTOouraAdapter> transform_;
+    std::unique_ptr<IFFTCompute> transform_;
 };
 
 }  // namespace msm

@@ -33,11 +33,15 @@ void SpectralSpeaker::accumulate(const ComplexVector& spectrum) {
 
 void SpectralSpeaker::accumulateProduct(const ComplexVector& spectrum,
                                         const ComplexVector& filter) {
-    auto* sum = accumulator_.data();
-    const auto* x = spectrum.data();
-    const auto* f = filter.data();
-    for (uint64_t i = 0; i < accumulator_.size(); ++i) {
-        sum[i] += Mul::apply(x[i], f[i]);
+    // std::complex<double> is laid out as two doubles; plain arrays let the
+    // compiler vectorise the loop.
+    auto* sum = reinterpret_cast<double*>(accumulator_.data());
+    const auto* x = reinterpret_cast<const double*>(spectrum.data());
+    const auto* f = reinterpret_cast<const double*>(filter.data());
+    const uint64_t n = 2 * accumulator_.size();
+    for (uint64_t i = 0; i < n; i += 2) {
+        sum[i] += x[i] * f[i] - x[i + 1] * f[i + 1];
+        sum[i + 1] += x[i] * f[i + 1] + x[i + 1] * f[i];
     }
     hasContent_ = true;
 }

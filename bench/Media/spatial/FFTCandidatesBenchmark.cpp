@@ -2,10 +2,10 @@
 // doing what the engine asks of it per frame: N = 1024 doubles in, the packed
 // spectrum out as complex doubles, and back, scaled by 2/N.
 //
-// - Ooura's real DFT inside the WebRTC library (single precision), through the
-//   engine's own adapter;
 // - PFFFT inside the WebRTC library (single precision, SIMD; real sizes must be
-//   multiples of 32, so it cannot serve the smallest sizes the engine allows);
+//   multiples of 32), by hand and through the engine's adapter;
+// - Ooura's real DFT inside the WebRTC library (single precision), through the
+//   engine's adapter (it serves the sizes below 32);
 // - KissFFT (single precision in Debian);
 // - FFmpeg's av_tx double-precision real transform (Debian builds libavutil
 //   under the GPL, see the license printed first).
@@ -23,20 +23,10 @@ extern "C" {
 #include <libavutil/tx.h>
 }
 #include "Media/spatial/FFTOouraAdapter.h"
+#include "Media/spatial/FFTPffftAdapter.h"
 
 #include <kiss_fftr.h>
-
-extern "C" {
-struct PFFFT_Setup;
-typedef enum { PFFFT_FORWARD, PFFFT_BACKWARD } pffft_direction_t;
-typedef enum { PFFFT_REAL, PFFFT_COMPLEX } pffft_transform_t;
-PFFFT_Setup* pffft_new_setup(int N, pffft_transform_t transform);
-void pffft_destroy_setup(PFFFT_Setup*);
-void pffft_transform_ordered(PFFFT_Setup* setup, const float* input, float* output, float* work,
-                             pffft_direction_t direction);
-void* pffft_aligned_malloc(size_t nb_bytes);
-void pffft_aligned_free(void*);
-}
+#include <third_party/pffft/src/pffft.h>
 
 namespace {
 
@@ -51,8 +41,9 @@ std::vector<double> frame() {
     return x;
 }
 
-void BM_OouraInWebRTC(benchmark::State& state) {
-    FFTOouraAdapter fft(N);
+template <typename Adapter>
+void BM_EngineAdapter(benchmark::State& state) {
+    Adapter fft(N);
     msm::Vector<double> x(N), y(N);
     const auto input = frame();
     std::copy(input.begin(), input.end(), x.begin());
@@ -171,7 +162,8 @@ void BM_FFmpegAvTxDouble(benchmark::State& state) {
     av_tx_uninit(&inverse);
 }
 
-BENCHMARK(BM_OouraInWebRTC);
+BENCHMARK(BM_EngineAdapter<FFTOouraAdapter>);
+BENCHMARK(BM_EngineAdapter<FFTPffftAdapter>);
 BENCHMARK(BM_PffftInWebRTC);
 BENCHMARK(BM_KissFFT);
 BENCHMARK(BM_FFmpegAvTxDouble);

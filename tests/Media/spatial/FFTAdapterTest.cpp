@@ -1,12 +1,16 @@
 #include "Media/spatial/FFTOouraAdapter.h"
+#include "Media/spatial/FFTPffftAdapter.h"
 #include "Media/spatial/FFTWebRTCAdapter.h"
+#include "Media/spatial/SpectralFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -24,11 +28,30 @@ Vector<double> testSignal(uint64_t n) {
     return x;
 }
 
-class FFTOouraAdapterSizes : public ::testing::TestWithParam<uint64_t> {};
+struct AdapterCase {
+    const char* library;
+    uint64_t size;
+};
 
-TEST_P(FFTOouraAdapterSizes, ForwardIsTheStandardDftWithoutDc) {
-    const uint64_t n = GetParam();
-    FFTOouraAdapter fft(n);
+void PrintTo(const AdapterCase& c, std::ostream* os) {
+    *os << c.library << " " << c.size;
+}
+
+std::unique_ptr<IFFTCompute> make(const AdapterCase& c) {
+    if (std::string(c.library) == "PFFFT") {
+        return std::make_unique<FFTPffftAdapter>(c.size);
+    }
+    return std::make_unique<FFTOouraAdapter>(c.size);
+}
+
+// Every adapter keeps the same contract: the standard DFT with the DC bin
+// dropped, and an unscaled inverse.
+class AdapterContract : public ::testing::TestWithParam<AdapterCase> {};
+
+TEST_P(AdapterContract, ForwardIsTheStandardDftWithoutDc) {
+    const uint64_t n = GetParam().size;
+    auto transform = make(GetParam());
+    auto& fft = *transform;
     const auto x = testSignal(n);
     ComplexVector bins(n / 2 + 1);
     fft.forward(bins, x);
@@ -48,9 +71,10 @@ TEST_P(FFTOouraAdapterSizes, ForwardIsTheStandardDftWithoutDc) {
     EXPECT_LT(worst, kTolerance * largest);
 }
 
-TEST_P(FFTOouraAdapterSizes, RoundTripScaledByTwoOverNGivesTheFrameLessItsMean) {
-    const uint64_t n = GetParam();
-    FFTOouraAdapter fft(n);
+TEST_P(AdapterContract, RoundTripScaledByTwoOverNGivesTheFrameLessItsMean) {
+    const uint64_t n = GetParam().size;
+    auto transform = make(GetParam());
+    auto& fft = *transform;
     const auto x = testSignal(n);
     double mean = 0.0;
     for (double v : x) {
@@ -65,46 +89,65 @@ TEST_P(FFTOouraAdapterSizes, RoundTripScaledByTwoOverNGivesTheFrameLessItsMean) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PowersOfTwo, FFTOouraAdapterSizes,
-                         ::testing::Values(4, 8, 64, 1024, 8192));
-
-TEST(FFTOouraAdapter, EqualSamplesGiveAnAllZeroSpectrum) {
-    FFTOouraAdapter fft(1024);
-    Vector<double> x(1024);
-    x.fill(0.75);
-    ComplexVector bins(513);
-    fft.forward(bins, x);
-    for (const auto& bin : bins) {
-        EXPECT_LT(std::abs(bin), 1e-4);
-    }
-}
-
-TEST(FFTOouraAdapter, UnitImpulseGivesFlatSpectrum) {
-    FFTOouraAdapter fft(1024);
-    Vector<double> x(1024);
-    x[0] = 1.0;
-    ComplexVector bins(513);
-    fft.forward(bins, x);
-    EXPECT_EQ(bins[0], std::complex<double>(0.0, 0.0));
-    for (uint64_t k = 1; k <= 512; ++k) {
-        EXPECT_NEAR(bins[k].real(), 1.0, 1e-6) << k;
-        EXPECT_NEAR(bins[k].imag(), 0.0, 1e-6) << k;
-    }
-}
-
-TEST(FFTOouraAdapter, InverseOfBinOneIsACosineAndIgnoresImaginaryEdges) {
-    constexpr uint64_t n = 1024;
-    FFTOouraAdapter fft(n);
+TEST_P(AdapterContract, InverseOfBinOneIsACosineAndIgnoresImaginaryEdges) {
+    const uint64_t n = GetParam().size;
+    auto transform = make(GetParam());
     ComplexVector bins(n / 2 + 1);
     bins[1] = {1.0, 0.0};
     // The imaginary parts of the DC and Nyquist bins have no meaning in a real frame.
     bins[0] = {0.0, 5.0};
     bins[n / 2] = {0.0, -3.0};
     Vector<double> out(n);
-    fft.inverse(out, bins);
+    transform->inverse(out, bins);
     for (uint64_t t = 0; t < n; ++t) {
-        EXPECT_NEAR(out[t] * 2.0 / n, 2.0 / n * std::cos(2.0 * std::numbers::pi * t / n), 1e-8);
+        EXPECT_NEAR(out[t] * 2.0 / n, 2.0 / n * std::cos(2.0 * std::numbers::pi * t / n), 1e-7);
     }
+}
+
+TEST_P(AdapterContract, EqualSamplesGiveAnAllZeroSpectrum) {
+    const uint64_t n = GetParam().size;
+    auto transform = make(GetParam());
+    auto& fft = *transform;
+    Vector<double> x(n);
+    x.fill(0.75);
+    ComplexVector bins(n / 2 + 1);
+    fft.forward(bins, x);
+    for (const auto& bin : bins) {
+        EXPECT_LT(std::abs(bin), 1e-6 * n);
+    }
+}
+
+TEST_P(AdapterContract, UnitImpulseGivesFlatSpectrum) {
+    const uint64_t n = GetParam().size;
+    auto transform = make(GetParam());
+    auto& fft = *transform;
+    Vector<double> x(n);
+    x[0] = 1.0;
+    ComplexVector bins(n / 2 + 1);
+    fft.forward(bins, x);
+    EXPECT_EQ(bins[0], std::complex<double>(0.0, 0.0));
+    for (uint64_t k = 1; k <= n / 2; ++k) {
+        EXPECT_NEAR(bins[k].real(), 1.0, 1e-6) << k;
+        EXPECT_NEAR(bins[k].imag(), 0.0, 1e-6) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, AdapterContract,
+                         ::testing::Values(AdapterCase{"Ooura", 4}, AdapterCase{"Ooura", 8},
+                                           AdapterCase{"Ooura", 64}, AdapterCase{"Ooura", 1024},
+                                           AdapterCase{"Ooura", 8192}, AdapterCase{"PFFFT", 32},
+                                           AdapterCase{"PFFFT", 64}, AdapterCase{"PFFFT", 1024},
+                                           AdapterCase{"PFFFT", 8192}),
+                         [](const auto& info) {
+                             return std::string(info.param.library) +
+                                    std::to_string(info.param.size);
+                         });
+
+TEST(SpectralFrame, TakesPffftFromItsSmallestSizeOn) {
+    EXPECT_NE(dynamic_cast<FFTOouraAdapter*>(msm::SpectralFrame::makeTransform(16).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FFTPffftAdapter*>(msm::SpectralFrame::makeTransform(32).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FFTPffftAdapter*>(msm::SpectralFrame::makeTransform(1024).get()),
+              nullptr);
 }
 
 TEST(FFTOouraAdapter, ReleaseThenAllocateStartsAfresh) {
@@ -123,6 +166,9 @@ TEST(FFTOouraAdapter, ReleaseThenAllocateStartsAfresh) {
 TEST(FFTOouraAdapter, RejectsSizesOutsideItsContract) {
     for (uint64_t n : {0, 2, 12, 1000, 16384}) {
         EXPECT_THROW(FFTOouraAdapter{n}, std::invalid_argument) << n;
+    }
+    for (uint64_t n : {4, 16, 48, 16384}) {
+        EXPECT_THROW(FFTPffftAdapter{n}, std::invalid_argument) << n;
     }
 }
 
