@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // Ooura's real DFT as the WebRTC library ships it (libtgowt), in single
-// precision: it was the fastest of the packaged real FFTs that accept every
-// power-of-two size the engine allows (see bench/Media/spatial).
+// precision. It takes every power-of-two size from 4 to 8192; the engine uses
+// it for the frames below 32 samples, which PFFFT cannot transform.
 class FFTOouraAdapter final : public IFFTCompute {
   public:
     explicit FFTOouraAdapter(uint64_t size);
