@@ -9,25 +9,69 @@ using msm::TemporalSampleSpatializerImpl;
 SampleSpatializer::SampleSpatializer(uint64_t blockSize, int32_t kind, uint64_t fftSize,
                                      double sampleRate)
     : kind_(kind) {
+    std::unique_ptr<msm::SampleSpatializerImpl> impl;
     if (kind == kSpectral) {
-        impl_ = std::make_shared<SpectralSampleSpatializerImpl>(blockSize, fftSize, fftSize / 2,
-                                                                sampleRate);
+        impl = std::make_unique<SpectralSampleSpatializerImpl>(blockSize, fftSize, fftSize / 2,
+                                                               sampleRate);
     } else {
-        impl_ = std::make_shared<TemporalSampleSpatializerImpl>(blockSize, fftSize, sampleRate);
+        impl = std::make_unique<TemporalSampleSpatializerImpl>(blockSize, fftSize, sampleRate);
+    }
+    shared_ = std::make_shared<Shared>(std::move(impl));
+}
+
+SampleSpatializer::SampleSpatializer(const SampleSpatializer& other)
+    : shared_(other.shared_), kind_(other.kind_) {
+    shared_->handles.fetch_add(1, std::memory_order_relaxed);
+}
+
+SampleSpatializer::SampleSpatializer(SampleSpatializer&& other) noexcept
+    : shared_(std::move(other.shared_)), kind_(other.kind_) {}
+
+SampleSpatializer& SampleSpatializer::operator=(const SampleSpatializer& other) {
+    if (shared_ != other.shared_) {
+        leave();
+        shared_ = other.shared_;
+        shared_->handles.fetch_add(1, std::memory_order_relaxed);
+    }
+    kind_ = other.kind_;
+    return *this;
+}
+
+SampleSpatializer& SampleSpatializer::operator=(SampleSpatializer&& other) noexcept {
+    if (this != &other) {
+        leave();
+        shared_ = std::move(other.shared_);
+        kind_ = other.kind_;
+    }
+    return *this;
+}
+
+SampleSpatializer::~SampleSpatializer() {
+    leave();
+}
+
+void SampleSpatializer::leave() {
+    if (shared_) {
+        shared_->handles.fetch_sub(1, std::memory_order_acq_rel);
+        shared_.reset();
     }
 }
 
 msm::SampleSpatializerImpl& SampleSpatializer::own() {
-    if (impl_.use_count() >= 2) {
+    if (shared_->handles.load(std::memory_order_acquire) >= 2) {
+        std::unique_ptr<msm::SampleSpatializerImpl> copy;
         if (kind_ == kSpectral) {
-            impl_ = std::make_shared<SpectralSampleSpatializerImpl>(
-                static_cast<const SpectralSampleSpatializerImpl&>(*impl_));
+            copy = std::make_unique<SpectralSampleSpatializerImpl>(
+                static_cast<const SpectralSampleSpatializerImpl&>(*shared_->impl));
         } else {
-            impl_ = std::make_shared<TemporalSampleSpatializerImpl>(
-                static_cast<const TemporalSampleSpatializerImpl&>(*impl_));
+            copy = std::make_unique<TemporalSampleSpatializerImpl>(
+                static_cast<const TemporalSampleSpatializerImpl&>(*shared_->impl));
         }
+        auto fresh = std::make_shared<Shared>(std::move(copy));
+        leave();
+        shared_ = std::move(fresh);
     }
-    return *impl_;
+    return *shared_->impl;
 }
 
 uint64_t SampleSpatializer::addSource() {
@@ -39,11 +83,11 @@ void SampleSpatializer::removeSource(uint64_t id) {
 }
 
 size_t SampleSpatializer::sourceCount() const {
-    return impl_->sourceCount();
+    return shared_->impl->sourceCount();
 }
 
 void SampleSpatializer::sourceIds(std::vector<uint64_t>& ids) const {
-    impl_->sourceIds(ids);
+    shared_->impl->sourceIds(ids);
 }
 
 bool SampleSpatializer::setSpeakers(const std::vector<msm::PolarCoordinates>& layout,

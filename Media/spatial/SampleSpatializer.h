@@ -4,6 +4,7 @@
 #include "Media/spatial/SampleSpatializerImpl.h"
 #include "Media/spatial/Vector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,11 @@ class SampleSpatializer {
     static constexpr int32_t kSpectral = 1;  // any other kind renders in the time domain
 
     SampleSpatializer(uint64_t blockSize, int32_t kind, uint64_t fftSize, double sampleRate);
+    SampleSpatializer(const SampleSpatializer& other);
+    SampleSpatializer(SampleSpatializer&& other) noexcept;
+    SampleSpatializer& operator=(const SampleSpatializer& other);
+    SampleSpatializer& operator=(SampleSpatializer&& other) noexcept;
+    ~SampleSpatializer();
 
     uint64_t addSource();
     void removeSource(uint64_t id);
@@ -45,14 +51,26 @@ class SampleSpatializer {
 
     int32_t kind() const { return kind_; }
     // Read-only view for inspection; never copies.
-    const msm::SampleSpatializerImpl& implementation() const { return *impl_; }
+    const msm::SampleSpatializerImpl& implementation() const { return *shared_->impl; }
     bool sharesImplementationWith(const SampleSpatializer& other) const {
-        return impl_ == other.impl_;
+        return shared_ == other.shared_;
     }
 
   private:
-    msm::SampleSpatializerImpl& own();
+    struct Shared {
+        explicit Shared(std::unique_ptr<msm::SampleSpatializerImpl> implementation)
+            : impl(std::move(implementation)) {}
 
-    std::shared_ptr<msm::SampleSpatializerImpl> impl_;
+        std::unique_ptr<msm::SampleSpatializerImpl> impl;
+        std::atomic<long> handles{1};
+    };
+
+    msm::SampleSpatializerImpl& own();
+    void leave();
+
+    // The implementation with the number of handles on it. The count is our
+    // own, read with acquire order, so that a handle that finds itself alone
+    // also sees every read the others made before they let go.
+    std::shared_ptr<Shared> shared_;
     int32_t kind_;
 };
