@@ -175,6 +175,26 @@ TEST(SpectralRendering, FirstCycleLeaves544ReadySamplesPerEar) {
     }
 }
 
+TEST(SpectralRendering, ProcessSourceRendersThatSourceAlone) {
+    msm::SpectralSampleSpatializerImpl impl(480, 1024, 512, kRate);
+    msm::Vector<double> block(480);
+    block.fill(0.2);
+    const uint64_t a = impl.addSource();
+    const uint64_t b = impl.addSource();
+    impl.pushSamples(a, block, 0.5, 1.0);
+    impl.pushSamples(b, block, -0.5, 1.0);
+    impl.processSource(99);  // unknown: nothing, not even the ears
+    EXPECT_EQ(impl.speakerCount(), 0u);
+    impl.processSource(a);
+    EXPECT_EQ(impl.framesRendered(), 2u);
+    EXPECT_TRUE(impl.renderedFrames());
+    EXPECT_EQ(impl.source(a)->fill(), 512u);
+    EXPECT_EQ(impl.source(b)->fill(), 1536u);
+    EXPECT_TRUE(impl.speaker(1).canRead(480));
+    impl.flushSpeakers();  // nothing new: the ready tail stays as it is
+    EXPECT_EQ(static_cast<const msm::SpectralSpeaker&>(impl.speaker(1)).queue().ready(), 1024u);
+}
+
 TEST(SpectralRendering, SilentSourceKeepsPaceWithoutSound) {
     msm::SpectralSampleSpatializerImpl impl(480, 1024, 512, kRate);
     const uint64_t id = impl.addSource();
