@@ -2,11 +2,28 @@
 
 #include "Media/spatial/SpectralSpeaker.h"
 
+#include <stdexcept>
+
 namespace ombrel {
+
+namespace {
+
+// A holder of another kind, or of none, is a programming error.
+const msm::SpectralBinauralContext* contextOf(const BinauralContextHolder* holder) {
+    const auto* context =
+        holder ? dynamic_cast<const msm::SpectralBinauralContext*>(holder->context()) : nullptr;
+    if (context == nullptr) {
+        throw std::invalid_argument(
+            "OmbSpectralSpatializer needs a holder with a SpectralBinauralContext");
+    }
+    return context;
+}
+
+}  // namespace
 
 OmbSpectralSpatializer::OmbSpectralSpatializer(BinauralContextHolder* holder)
     : Spatializer(holder),
-      context_(static_cast<const msm::SpectralBinauralContext*>(holder->context())),
+      context_(contextOf(holder)),
       frameTransform_(context_),
       spectrum_(context_->binCount()),
       attenuated_(context_->binCount()),

@@ -3,12 +3,28 @@
 #include "Media/spatial/TemporalSpeaker.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace ombrel {
 
+namespace {
+
+// A holder of another kind, or of none, is a programming error.
+const msm::TemporalBinauralContext* contextOf(const BinauralContextHolder* holder) {
+    const auto* context =
+        holder ? dynamic_cast<const msm::TemporalBinauralContext*>(holder->context()) : nullptr;
+    if (context == nullptr) {
+        throw std::invalid_argument(
+            "OmbTemporalSpatializer needs a holder with a TemporalBinauralContext");
+    }
+    return context;
+}
+
+}  // namespace
+
 OmbTemporalSpatializer::OmbTemporalSpatializer(BinauralContextHolder* holder)
     : Spatializer(holder),
-      context_(static_cast<const msm::TemporalBinauralContext*>(holder->context())),
+      context_(contextOf(holder)),
       frame_(context_->fftSize()),
       right_(context_->fftSize()),
       left_(context_->fftSize()) {

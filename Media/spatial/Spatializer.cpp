@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace ombrel {
 
@@ -19,13 +20,20 @@ int16_t toSixteenBits(double x) {
     return static_cast<int16_t>(std::trunc(x * 32768.0));
 }
 
+BinauralContextHolder* checked(BinauralContextHolder* holder) {
+    if (holder == nullptr) {
+        throw std::invalid_argument("a spatializer needs a context holder");
+    }
+    return holder;
+}
+
 }  // namespace
 
 const std::vector<msm::PolarCoordinates> Spatializer::kLoudspeakerLayout = {{120.0, 1.3},
                                                                             {60.0, 1.3}};
 
 Spatializer::Spatializer(BinauralContextHolder* holder)
-    : holder_(holder),
+    : holder_(checked(holder)),
       input_(BinauralContextHolder::kFFTSize, holder->blockSize()),
       block_(holder->blockSize()),
       left_(holder->blockSize()),

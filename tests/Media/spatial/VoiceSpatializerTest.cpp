@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace {
 
@@ -103,6 +104,14 @@ TEST(VoiceSpatializer, StereoFramesCarryTheEnginesEars) {
         EXPECT_GT(spatial_test::rms(inPlace.right, 4000, 14000),
                   spatial_test::rms(inPlace.left, 4000, 14000));
     }
+}
+
+TEST(VoiceSpatializer, NeedsAHolderOfItsOwnKind) {
+    BinauralContextHolder temporal(48000, 0, 0);
+    BinauralContextHolder none(48000, 0, 5);
+    EXPECT_THROW(ombrel::OmbSpectralSpatializer{&temporal}, std::invalid_argument);
+    EXPECT_THROW(ombrel::OmbTemporalSpatializer{&none}, std::invalid_argument);
+    EXPECT_THROW(ombrel::OmbTemporalSpatializer{nullptr}, std::invalid_argument);
 }
 
 TEST(VoiceSpatializer, FramesOfAnotherRateAreLeftAlone) {
