@@ -1,3 +1,4 @@
+#include "Media/spatial/GaussianNoise.h"
 #include "Media/spatial/TemporalBinauralContext.h"
 #include "Media/spatial/TemporalSampleSpatializerImpl.h"
 #include "Media/spatial/TemporalSpeaker.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -45,6 +47,25 @@ TEST(TemporalContext, EarAndDistanceGains) {
     EXPECT_EQ(ahead.left, 1.0);
     EXPECT_EQ(msm::distanceGain(context, 1.0), 1.0);
     EXPECT_DOUBLE_EQ(msm::distanceGain(context, 3.0), std::exp(-2.0 * context.absorption) / 3.0);
+}
+
+TEST(GaussianNoise, HasZeroMeanAndTheAskedDeviation) {
+    std::srand(1);
+    msm::Vector<double> unit(20000);
+    msm::gaussianNoise(unit);
+    double mean = 0.0, square = 0.0;
+    for (double v : unit) {
+        mean += v / unit.size();
+        square += v * v / unit.size();
+    }
+    EXPECT_NEAR(mean, 0.0, 0.03);
+    EXPECT_NEAR(std::sqrt(square - mean * mean), 1.0, 0.03);
+    double scaled = 0.0;
+    for (int i = 0; i < 20000; ++i) {
+        const double v = msm::gaussianNoise(0.25);
+        scaled += v * v / 20000;
+    }
+    EXPECT_NEAR(std::sqrt(scaled), 0.25, 0.01);
 }
 
 TEST(TemporalRendering, IterationsPerProcess) {
