@@ -5,6 +5,7 @@
 #include "Media/spatial/PolarCoordinates.h"
 #include "Media/spatial/SampleQueue.h"
 #include "Media/spatial/Speaker.h"
+#include "Media/spatial/SpeakerPair.h"
 #include "Media/spatial/Vector.h"
 
 #include <cstdint>

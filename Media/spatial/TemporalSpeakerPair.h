@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Media/spatial/Speaker.h"
+#include "Media/spatial/SpeakerPair.h"
 #include "Media/spatial/Vector.h"
 
 #include <memory>
