@@ -11,8 +11,7 @@ constexpr std::string_view kLogTag = "KTEventBus";
 }  // namespace
 
 std::shared_ptr<KTEventBus> KTEventBus::shared() {
-    static const std::shared_ptr<KTEventBus> bus = std::make_shared<KTEventBus>();
-    return bus;
+    return platform::di::Container::defaultContainer()->object<KTEventBus>();
 }
 
 void KTEventBus::addListener(const std::weak_ptr<KTEventBusDelegate>& listener,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/di/Container.h"
 #include "toolkit/KTDelegateArray.h"
 #include "toolkit/KTEvent.h"
 #include "toolkit/KTEventBusDelegate.h"
@@ -22,11 +23,14 @@
 // removal, and one added during a delivery gets the next event.
 class KTEventBus {
   public:
+    // One shared instance in the container, made on first use.
+    static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
+
     KTEventBus() = default;
     KTEventBus(const KTEventBus&) = delete;
     KTEventBus& operator=(const KTEventBus&) = delete;
 
-    // The one bus of the process.
+    // The one bus of the process: the default container's shared instance.
     static std::shared_ptr<KTEventBus> shared();
 
     // Registers `listener` for events of `eventType`, once however often it is

@@ -136,11 +136,15 @@ TEST_F(EventBusTest, NestedPublicationEndsBeforeTheNextListenerIsCalled) {
     bus.addListener(first, ConnectedMonitorEvent::classEventType());
     bus.addListener(second, ConnectedMonitorEvent::classEventType());
     bus.addListener(closed, ConnectionClosedMonitorEvent::classEventType());
-    first->onEvent = [](KTEventBus& b, const KTEvent&) {
+    std::thread::id listenerThread;
+    first->onEvent = [&listenerThread](KTEventBus& b, const KTEvent&) {
+        listenerThread = std::this_thread::get_id();
         b.publishEvent(std::make_shared<ConnectionClosedMonitorEvent>());
     };
 
     publish<ConnectedMonitorEvent>();
+
+    EXPECT_EQ(listenerThread, std::this_thread::get_id());
 
     EXPECT_EQ(journal,
               (Journal{"first:ConnectedMonitorEvent", "closed:ConnectionClosedMonitorEvent",
@@ -190,9 +194,11 @@ TEST_F(EventBusTest, ListenerRemovingItselfInItsDestructorIsForgotten) {
     EXPECT_EQ(journal, (Journal{"fresh:ConnectedMonitorEvent"}));
 }
 
-TEST_F(EventBusTest, SharedBusIsOneForTheProcess) {
-    EXPECT_NE(KTEventBus::shared(), nullptr);
-    EXPECT_EQ(KTEventBus::shared(), KTEventBus::shared());
+TEST_F(EventBusTest, SharedBusIsTheContainersOneInstance) {
+    const std::shared_ptr<KTEventBus> bus = KTEventBus::shared();
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(KTEventBus::shared(), bus);
+    EXPECT_EQ(platform::di::Container::defaultContainer()->object<KTEventBus>(), bus);
 }
 
 // Publishers and registrations on several threads at once: every delivery runs
