@@ -140,7 +140,7 @@ TEST_F(SessionStoreTest, NewServerHostIsUsedFromTheNextBinding) {
     ASSERT_TRUE(store.openSession(&error));
     store.setServerHost("127.0.0.2");
     ASSERT_TRUE(store.openSession(&error));
-    EXPECT_EQ(defaultServer.acceptedCount(), 1u);
+    EXPECT_TRUE(defaultServer.nextConnection());
     EXPECT_EQ(namedServer.acceptedCount(), 0u);
 
     store.endSession();
