@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/di/Container.h"
 #include "toolkit/KTAsyncRequestDelegate.h"
 #include "toolkit/KTBaseConnector.h"
 #include "toolkit/KTBusinessObjectUpdateDelegate.h"
@@ -44,6 +45,9 @@ class KTCacheConnector : public KTBaseConnector,
   public:
     using Object = std::shared_ptr<KTIdentifying>;
     using Objects = std::vector<Object>;
+
+    // One shared instance of each repository.
+    static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
 
     static constexpr std::string_view kErrorDomain = "KTCacheConnectorErrorDomain";
     static constexpr int kLoadCancelledByFlush = 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/defaults/UserDefaults.h"
+#include "platform/di/Container.h"
 #include "toolkit/KTBaseConnector.h"
 #include "toolkit/KTManagedObject.h"
 
@@ -24,8 +25,12 @@ class KTCoreDataConnector : public KTBaseConnector {
   public:
     using Migration = std::function<bool(KTCoreDataConnector&)>;
 
+    // The container makes the one store of the process with the default settings.
+    static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
+    static constexpr const char* kDefaultDatabaseName = "ombrel";
+
     struct Settings {
-        std::string databaseName;
+        std::string databaseName = kDefaultDatabaseName;
         // empty: the client's folder under the user's caches folder
         std::filesystem::path storeDirectory;
         // empty: the process's user defaults
@@ -37,6 +42,7 @@ class KTCoreDataConnector : public KTBaseConnector {
     };
 
     // Stores the settings and runs one database version check.
+    KTCoreDataConnector() : KTCoreDataConnector(Settings{}) {}
     explicit KTCoreDataConnector(Settings settings);
     ~KTCoreDataConnector() override;
     KTCoreDataConnector(const KTCoreDataConnector&) = delete;

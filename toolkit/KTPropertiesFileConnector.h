@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/di/Container.h"
 #include "toolkit/KTBaseConnector.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 class KTPropertiesFileConnector : public KTBaseConnector {
   public:
     using Properties = std::map<std::string, std::string>;
+
+    static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
 
     // Larger files are treated as unreadable.
     static constexpr std::uintmax_t kDefaultMaximumFileSize = 1024 * 1024;

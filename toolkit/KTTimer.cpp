@@ -80,11 +80,7 @@ KTTimer::~KTTimer() {
     std::thread thread;
     {
         std::lock_guard lock(mutex_);
-        if (run_) {
-            std::lock_guard runLock(run_->mutex);
-            run_->stop = true;
-            run_->stopRequested.notify_all();
-        }
+        requestStopLocked();
         thread = std::move(thread_);
     }
     finish(std::move(thread));
@@ -99,11 +95,7 @@ void KTTimer::updateFireDate(Date fireDate) {
     std::thread previous;
     {
         std::lock_guard lock(mutex_);
-        if (run_) {
-            std::lock_guard runLock(run_->mutex);
-            run_->stop = true;
-            run_->stopRequested.notify_all();
-        }
+        requestStopLocked();
         previous = std::move(thread_);
         firingDate_ = fireDate;
         start();
@@ -115,6 +107,11 @@ void KTTimer::updateFireDate(Date fireDate) {
 void KTTimer::stopTimerThread() {
     logLine("stop", threadName_);
     std::lock_guard lock(mutex_);
+    requestStopLocked();
+}
+
+// Under mutex_. Only hands the stop over: the timer's thread carries it out.
+void KTTimer::requestStopLocked() {
     if (!run_) {
         return;
     }

@@ -56,6 +56,7 @@ class KTTimer {
     struct Run;
 
     void start();
+    void requestStopLocked();
     static void runThread(std::shared_ptr<Run> run);
 
     const std::string threadName_;

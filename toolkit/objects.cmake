@@ -13,6 +13,7 @@ function(ombrel_toolkit_add_objects target)
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTArrayContains.cpp
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTBaseConnector.cpp
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTBaseService.cpp
+        ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTBaseViewController.cpp
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTBlocks.cpp
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTBusinessObject.cpp
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTCacheConnector.cpp
@@ -29,7 +30,7 @@ function(ombrel_toolkit_add_objects target)
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTReflection.cpp
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KTStringEmail.cpp)
     target_link_libraries(${target}
-        PUBLIC ombrel_platform_log ombrel_platform_error ombrel_platform_runloop ombrel_platform_secrets
+        PUBLIC ombrel_platform_log ombrel_platform_error ombrel_platform_runloop ombrel_platform_di ombrel_platform_secrets
                ombrel_platform_defaults ombrel_platform_paths
         PRIVATE OpenSSL::Crypto ICU::uc ICU::i18n SQLite::SQLite3 PkgConfig::UUID)
 endfunction()

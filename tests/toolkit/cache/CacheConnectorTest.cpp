@@ -3,6 +3,7 @@
 #include "toolkit/KTBusinessObject.h"
 #include "toolkit/KTCacheConnector.h"
 #include "toolkit/KTCachedList.h"
+#include "toolkit/KTPropertiesFileConnector.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,15 @@ TEST_F(CacheConnectorTest, FlushFromAnotherThreadTellsDelegatesThere) {
     flusher.join();
     ASSERT_EQ(observer_->kinds(), std::vector<std::string>{"flush"});
     EXPECT_FALSE(observer_->events[0].onMainThread);
+}
+
+TEST_F(CacheConnectorTest, EachRepositoryIsOneSharedInstance) {
+    platform::di::Container container;
+    EXPECT_EQ(container.object<TestRepository>(), container.object<TestRepository>());
+    EXPECT_NE(std::static_pointer_cast<KTCacheConnector>(container.object<LocalRepository>()),
+              std::static_pointer_cast<KTCacheConnector>(container.object<TestRepository>()));
+    EXPECT_EQ(container.object<KTPropertiesFileConnector>(),
+              container.object<KTPropertiesFileConnector>());
 }
 
 TEST_F(CacheConnectorTest, BaseHasNothingToLoad) {

@@ -1,12 +1,11 @@
+#include "platform/di/Container.h"
+#include "platform/log/Log.h"
 #include "toolkit/KTBaseViewController.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-#include "platform/di/Container.h"
-#include "platform/log/Log.h"
 
 namespace {
 
@@ -17,9 +16,11 @@ class SharedService {
 
 class FreshService {};
 
+// An interface: only a binding can give one.
 class AccountChecker {
   public:
     virtual ~AccountChecker() = default;
+    virtual bool isFree(const std::string& login) = 0;
 };
 
 struct CreateAccountResult {
@@ -106,7 +107,8 @@ TEST_F(BaseViewControllerTest, ResultsReachTheHandlerNamedAfterTheirType) {
     KTRequestIdentifier create("CreateAccount");
     screen->requestWithIdDidSucceedWithResult(
         create, std::any(std::make_shared<const CreateAccountResult>(CreateAccountResult{"ada"})));
-    screen->requestWithIdDidFailWithError(create, platform::Error("RequestErrorDomain", 1, "taken"));
+    screen->requestWithIdDidFailWithError(create,
+                                          platform::Error("RequestErrorDomain", 1, "taken"));
     EXPECT_EQ(screen->created, "ada");
     EXPECT_EQ(screen->failure, "taken");
     EXPECT_TRUE(screen->successSelectorForRequestId(create));
