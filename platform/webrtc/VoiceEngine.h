@@ -7,6 +7,8 @@
 #include "platform/webrtc/VoEHardware.h"
 #include "platform/webrtc/VoERTP_RTCP.h"
 #include "platform/webrtc/VoEVolumeControl.h"
+#include "platform/webrtc/AudioProcessing.h"
+#include "platform/webrtc/TransmitMixer.h"
 
 namespace platform::webrtc {
 
