@@ -1,3 +1,10 @@
+#include "platform/audio/AcousticEcho.h"
+#include "platform/audio/SignalGenerator.h"
+#include "platform/audio/VirtualAudioDevice.h"
+#include "platform/log/Log.h"
+#include "platform/webrtc/PeerConnectionFactory.h"
+#include "platform/webrtc/RemixResampler.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,22 +13,15 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/audio/AcousticEcho.h"
-#include "platform/audio/SignalGenerator.h"
-#include "platform/audio/VirtualAudioDevice.h"
-#include "platform/log/Log.h"
-#include "platform/webrtc/PeerConnectionFactory.h"
-#include "platform/webrtc/RemixResampler.h"
-
 namespace ombrel::test {
 namespace {
 
 namespace audio = platform::audio;
 namespace webrtc = platform::webrtc;
 
-// The far end, bursts of voice-band noise, is played to the speaker; the room brings it back into the
-// microphone. Playout feeds the echo canceller's reverse stream as the audio manager
-// does; the processed capture is watched through a recording processor.
+// The far end, bursts of voice-band noise, is played to the speaker; the room brings it back into
+// the microphone. Playout feeds the echo canceller's reverse stream as the audio manager does; the
+// processed capture is watched through a recording processor.
 class EchoRig final : public audio::AudioTransport, public webrtc::VoEMediaProcess {
   public:
     explicit EchoRig(webrtc::VoiceEngine* engine) : engine_(engine) {}
@@ -62,8 +62,8 @@ class EchoRig final : public audio::AudioTransport, public webrtc::VoEMediaProce
         return 0;
     }
 
-    void Process(int, webrtc::ProcessingTypes, std::int16_t audio10ms[], std::size_t length,
-                 int, bool isStereo) override {
+    void Process(int, webrtc::ProcessingTypes, std::int16_t audio10ms[], std::size_t length, int,
+                 bool isStereo) override {
         record(processed_, audio10ms, length * (isStereo ? 2 : 1));
     }
 
@@ -144,9 +144,9 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
     auto factory = webrtc::PeerConnectionFactory::Create(device, {}, nullptr);
     ASSERT_TRUE(factory);
     webrtc::VoiceEngine* engine = factory->GetVoiceEngine();
-    ASSERT_EQ(engine->audio_processing()->SetEcStatus(GetParam().echoCanceller,
-                                                      webrtc::kEcConference),
-              0);
+    ASSERT_EQ(
+        engine->audio_processing()->SetEcStatus(GetParam().echoCanceller, webrtc::kEcConference),
+        0);
     ASSERT_EQ(engine->audio_processing()->SetNsStatus(false), 0);
     auto rig = std::make_shared<EchoRig>(engine);
     ASSERT_EQ(engine->external_media()->RegisterExternalMediaProcessing(

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "platform/log/Log.h"
 #include "tests/platform/webrtc/Goertzel.h"
 #include "tests/platform/webrtc/TestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace ombrel::test {
 namespace {
@@ -99,8 +99,8 @@ TEST_F(ConnectedPeers, EachSideHearsTheOthersToneInThePulledFrames) {
         double expected;
         double other;
     };
-    for (const Case& c : {Case{b_.get(), &offer_, 440.0, 1000.0},
-                          Case{a_.get(), &answer_, 1000.0, 440.0}}) {
+    for (const Case& c :
+         {Case{b_.get(), &offer_, 440.0, 1000.0}, Case{a_.get(), &answer_, 1000.0, 440.0}}) {
         int channel = channelOf(*c.listener, *c.remote);
         ASSERT_GE(channel, 0);
         c.listener->transport->pull(channel);
@@ -177,7 +177,7 @@ TEST_F(ConnectedPeers, SendCodecGoesToTheRtpSender) {
         int result;
     };
     const Case cases[] = {
-        {"opus", 48000, 960, 24000, 0},   {"opus", 48000, 960, 48000, 0},
+        {"opus", 48000, 960, 24000, 0},  {"opus", 48000, 960, 48000, 0},
         {"isac", 16000, 480, 32000, -1},  // not negotiated
         {"opus", 48000, 480, 24000, -1},  // 10 ms packets
         {"opus", 48000, 960, -1, -1},     // a bad quality's bit rate

@@ -1,8 +1,8 @@
+#include "tests/platform/webrtc/PrivateNetwork.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
-#include "tests/platform/webrtc/PrivateNetwork.h"
 
 namespace {
 

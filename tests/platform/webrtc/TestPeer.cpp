@@ -1,10 +1,10 @@
 #include "tests/platform/webrtc/TestPeer.h"
 
+#include "platform/webrtc/StunServer.h"
+
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
-
-#include "platform/webrtc/StunServer.h"
 
 namespace ombrel::test {
 
@@ -226,9 +226,13 @@ TestPeer::Offer TestPeer::describeLocal(bool offer) {
     return {description, observer_->waitForGathering()};
 }
 
-TestPeer::Offer TestPeer::createOffer() { return describeLocal(true); }
+TestPeer::Offer TestPeer::createOffer() {
+    return describeLocal(true);
+}
 
-TestPeer::Offer TestPeer::createAnswer() { return describeLocal(false); }
+TestPeer::Offer TestPeer::createAnswer() {
+    return describeLocal(false);
+}
 
 void TestPeer::applyRemote(const Offer& remote) {
     auto set = std::make_shared<SetWaiter>();

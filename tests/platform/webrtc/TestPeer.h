@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/audio/AudioTransport.h"
+#include "platform/audio/SignalGenerator.h"
+#include "platform/audio/VirtualAudioDevice.h"
+#include "platform/webrtc/PeerConnectionFactory.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,11 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/audio/AudioTransport.h"
-#include "platform/audio/SignalGenerator.h"
-#include "platform/audio/VirtualAudioDevice.h"
-#include "platform/webrtc/PeerConnectionFactory.h"
 
 namespace ombrel::test {
 
