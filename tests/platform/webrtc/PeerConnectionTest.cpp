@@ -1,5 +1,5 @@
 #include "platform/log/Log.h"
-#include "tests/platform/webrtc/Goertzel.h"
+#include "tests/platform/audio/Goertzel.h"
 #include "tests/platform/webrtc/TestPeer.h"
 
 #include <gtest/gtest.h>

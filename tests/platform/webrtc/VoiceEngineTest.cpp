@@ -7,7 +7,7 @@
 #include "platform/webrtc/RemixResampler.h"
 #include "platform/webrtc/StunServer.h"
 #include "rtc_base/logging.h"
-#include "tests/platform/webrtc/Goertzel.h"
+#include "tests/platform/audio/Goertzel.h"
 
 #include <gtest/gtest.h>
 
