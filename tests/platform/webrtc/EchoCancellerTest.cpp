@@ -170,8 +170,11 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
     EXPECT_LE(attenuationDb, GetParam().maxAttenuationDb) << attenuationDb;
 }
 
-INSTANTIATE_TEST_SUITE_P(OnAndOff, EchoCancellerTest,
-                         testing::Values(EchoCase{true, 20.0, 1000.0}, EchoCase{false, -1.0, 1.0}));
+INSTANTIATE_TEST_SUITE_P(Canceller, EchoCancellerTest,
+                         testing::Values(EchoCase{true, 20.0, 1000.0}, EchoCase{false, -1.0, 1.0}),
+                         [](const testing::TestParamInfo<EchoCase>& info) {
+                             return info.param.echoCanceller ? "On" : "Off";
+                         });
 
 }  // namespace
 }  // namespace ombrel::test

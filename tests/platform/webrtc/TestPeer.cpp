@@ -48,6 +48,7 @@ std::int32_t PullingTransport::needMorePlayData(std::size_t samplesPerChannel, s
         for (std::size_t i = 0; i < samplesPerChannel; ++i) {
             std::int16_t s = frame_.data_[i * frame_.num_channels_];
             pulled_.push_back(s);
+            heardSound_ = heardSound_ || s > 3276 || s < -3276;
             std::fill_n(samples + i * channels, channels, s);
         }
     }
@@ -62,6 +63,11 @@ std::optional<std::vector<std::int16_t>> PullingTransport::waitForPulled(
         return std::nullopt;
     }
     return std::vector<std::int16_t>(pulled_.end() - std::ptrdiff_t(count), pulled_.end());
+}
+
+bool PullingTransport::waitForSound(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return pulledMore_.wait_for(lock, timeout, [&] { return heardSound_; });
 }
 
 std::size_t PullingTransport::pulledCount() const {

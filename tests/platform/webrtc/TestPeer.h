@@ -40,6 +40,8 @@ class PullingTransport final : public platform::audio::AudioTransport {
     std::optional<std::vector<std::int16_t>> waitForPulled(std::size_t skip, std::size_t count,
                                                            std::chrono::milliseconds timeout);
     std::size_t pulledCount() const;
+    // Waits for the first pulled sample above a tenth of full scale.
+    bool waitForSound(std::chrono::milliseconds timeout);
     int failedPulls() const { return failedPulls_.load(); }
 
   private:
@@ -49,6 +51,7 @@ class PullingTransport final : public platform::audio::AudioTransport {
     mutable std::mutex mutex_;
     std::condition_variable pulledMore_;
     std::vector<std::int16_t> pulled_;
+    bool heardSound_ = false;
     platform::webrtc::AudioFrame frame_;
 };
 
