@@ -2,12 +2,16 @@
 
 #include "api/jsep.h"
 
+#include <memory>
+
 namespace platform::webrtc {
 
 std::optional<IceCandidate> CreateIceCandidate(const std::string& sdpMid, int sdpMLineIndex,
                                                const std::string& sdp, std::string* error) {
     ::webrtc::SdpParseError parseError;
-    if (!::webrtc::CreateIceCandidate(sdpMid, sdpMLineIndex, sdp, &parseError)) {
+    std::unique_ptr<::webrtc::IceCandidateInterface> parsed(
+        ::webrtc::CreateIceCandidate(sdpMid, sdpMLineIndex, sdp, &parseError));
+    if (!parsed) {
         if (error != nullptr) {
             *error = parseError.description;
         }
