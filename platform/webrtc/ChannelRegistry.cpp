@@ -63,11 +63,6 @@ int ChannelRegistry::FindChannel(std::uint32_t ssrc) const {
     return it == bySsrc_.end() ? -1 : it->second;
 }
 
-bool ChannelRegistry::Exists(int channel) const {
-    std::lock_guard lock(mutex_);
-    return find(channel) != nullptr;
-}
-
 bool ChannelRegistry::RemoteSsrc(int channel, std::uint32_t& ssrc) const {
     std::lock_guard lock(mutex_);
     const Channel* c = find(channel);

@@ -33,7 +33,6 @@ class ChannelRegistry : public ::webrtc::AudioMixer {
     void BindRemoteSsrcs(const std::vector<std::uint32_t>& ssrcs,
                          std::weak_ptr<ChannelSender> sender);
     int FindChannel(std::uint32_t ssrc) const;
-    bool Exists(int channel) const;
     bool RemoteSsrc(int channel, std::uint32_t& ssrc) const;
     bool SetPlaying(int channel, bool playing);
     bool SetReceiving(int channel, bool receiving);

@@ -7,11 +7,6 @@ void EngineTransport::Register(::webrtc::AudioTransport* transport) {
     transport_ = transport;
 }
 
-bool EngineTransport::Registered() const {
-    std::lock_guard lock(mutex_);
-    return transport_ != nullptr;
-}
-
 int EngineTransport::Send(const AudioFrame& frame, std::uint32_t totalDelayMs,
                           std::int32_t clockDrift, std::uint32_t micLevel, bool keyPressed) {
     std::lock_guard lock(mutex_);

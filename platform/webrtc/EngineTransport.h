@@ -13,7 +13,6 @@ namespace platform::webrtc {
 class EngineTransport {
   public:
     void Register(::webrtc::AudioTransport* transport);
-    bool Registered() const;
     // Hands one processed block to the engine; -1 while none is registered.
     int Send(const AudioFrame& frame, std::uint32_t totalDelayMs, std::int32_t clockDrift,
              std::uint32_t micLevel, bool keyPressed);

@@ -23,7 +23,7 @@ class VoEAudioProcessing {
     virtual int SetTypingDetectionStatus(bool enable) = 0;
     virtual int GetTypingDetectionStatus(bool& enabled) = 0;
     // Delay correction and reported delay: this engine's canceller always estimates
-    // the delay itself and uses the device's reported one; kept and reported back.
+    // the delay itself and is told the device's; the wish is accepted and kept.
     virtual int SetDelayOptions(bool delayCorrection, bool reportedDelay) = 0;
 };
 

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <memory>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ombrel::test {
 namespace {
@@ -53,7 +52,23 @@ class PrivatePulseServer {
             envp.push_back(e.data());
         }
         envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Dies with the test, whatever ends it, and keeps off the test's output,
+            // which the test runner waits on.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                _exit(1);
+            }
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execvpe("pulseaudio", argv.data(), envp.data());
+            _exit(127);
+        }
+        if (pid_ < 0) {
             pid_ = 0;
             return;
         }

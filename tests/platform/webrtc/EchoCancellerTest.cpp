@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ombrel::test {
@@ -132,6 +134,13 @@ struct EchoCase {
 class EchoCancellerTest : public testing::TestWithParam<EchoCase> {};
 
 TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
+#if defined(__SANITIZE_THREAD__)
+    if (GetParam().echoCanceller) {
+        // The canceller runs some hundred times slower under the thread sanitizer:
+        // eight seconds of audio would take half an hour.
+        GTEST_SKIP() << "the echo canceller's convergence is not measured under TSan";
+    }
+#endif
     platform::log::ScopedCapture quiet;
     platform::log::setDefaultSinksEnabled(false);
     auto room = std::make_shared<audio::AcousticEcho>(30, 0.5, nullptr);
@@ -158,7 +167,9 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
 
     // Eight seconds of audio; the last two are judged.
     constexpr std::size_t kBlocks = 800;
-    for (int i = 0; i < 1000 && rig->blocks() < kBlocks; ++i) {
+    // A generous bound: sanitizers and a loaded machine slow the threads down.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (rig->blocks() < kBlocks && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     device->stopRecording();
