@@ -12,10 +12,16 @@ AcousticEcho::AcousticEcho(std::uint32_t delayMs, double gain,
 
 void AcousticEcho::write(const std::int16_t* samples, std::size_t samplesPerChannel,
                          std::size_t channels, std::uint32_t sampleRate) {
-    std::lock_guard lock(mutex_);
+    const std::size_t delay = std::size_t(sampleRate) * delayMs_ / 1000;
+    std::unique_lock lock(mutex_);
     if (!primed_) {
-        path_.insert(path_.end(), std::size_t(sampleRate) * delayMs_ / 1000, 0.0);
+        path_.insert(path_.end(), delay, 0.0);
         primed_ = true;
+    }
+    // The microphone lags more than a block: wait for it, then drop what it missed.
+    changed_.wait_for(lock, kMaxWait, [&] { return path_.size() <= delay; });
+    while (path_.size() > delay) {
+        path_.pop_front();
     }
     for (std::size_t i = 0; i < samplesPerChannel; ++i) {
         double sum = 0.0;
@@ -24,12 +30,8 @@ void AcousticEcho::write(const std::int16_t* samples, std::size_t samplesPerChan
         }
         path_.push_back(gain_ * sum / double(channels));
     }
-    // Without a capture that drains it the path would grow without end; keep one
-    // second beyond the delay.
-    const std::size_t cap = std::size_t(sampleRate) * (delayMs_ + 1000) / 1000;
-    while (path_.size() > cap) {
-        path_.pop_front();
-    }
+    lock.unlock();
+    changed_.notify_all();
 }
 
 void AcousticEcho::read(std::int16_t* samples, std::size_t samplesPerChannel, std::size_t channels,
@@ -38,7 +40,8 @@ void AcousticEcho::read(std::int16_t* samples, std::size_t samplesPerChannel, st
     if (nearEnd_) {
         nearEnd_->read(near.data(), samplesPerChannel, channels, sampleRate);
     }
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kMaxWait, [&] { return path_.size() >= samplesPerChannel; });
     for (std::size_t i = 0; i < samplesPerChannel; ++i) {
         double echo = 0.0;
         if (!path_.empty()) {
@@ -51,6 +54,8 @@ void AcousticEcho::read(std::int16_t* samples, std::size_t samplesPerChannel, st
                 static_cast<std::int16_t>(std::clamp(std::lrint(value), -32768L, 32767L));
         }
     }
+    lock.unlock();
+    changed_.notify_all();
 }
 
 }  // namespace platform::audio

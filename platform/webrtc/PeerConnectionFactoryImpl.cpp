@@ -10,6 +10,7 @@
 #include "media/engine/webrtc_media_engine.h"
 #include "platform/audio/AudioDeviceModule.h"
 #include "platform/webrtc/AudioDeviceModuleAdapter.h"
+#include "platform/webrtc/EngineFieldTrials.h"
 #include "platform/webrtc/MediaStreamImpl.h"
 #include "platform/webrtc/PeerConnectionImpl.h"
 #include "platform/webrtc/WebRtcLogSink.h"
@@ -57,6 +58,7 @@ std::shared_ptr<PeerConnectionFactoryImpl> PeerConnectionFactoryImpl::Create(
     std::shared_ptr<audio::AudioDeviceModule> device, const NetworkSettings& network,
     Error* error) {
     WebRtcLogSink::Install();
+    InstallEngineFieldTrials();
     if (!device) {
         setError(error, Error(kWebRtcErrorDomain, 2, "No audio device module"));
         return nullptr;

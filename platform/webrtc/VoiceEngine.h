@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/webrtc/AudioProcessing.h"
+#include "platform/webrtc/TransmitMixer.h"
 #include "platform/webrtc/VoEAudioProcessing.h"
 #include "platform/webrtc/VoEBase.h"
 #include "platform/webrtc/VoECodec.h"
@@ -7,8 +9,6 @@
 #include "platform/webrtc/VoEHardware.h"
 #include "platform/webrtc/VoERTP_RTCP.h"
 #include "platform/webrtc/VoEVolumeControl.h"
-#include "platform/webrtc/AudioProcessing.h"
-#include "platform/webrtc/TransmitMixer.h"
 
 namespace platform::webrtc {
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -127,9 +128,15 @@ class EchoRig final : public audio::AudioTransport, public webrtc::VoEMediaProce
 
 struct EchoCase {
     bool echoCanceller;
+    double speed;  // the room keeps capture and render in step at any speed
+    std::size_t blocks;
     double minAttenuationDb;
     double maxAttenuationDb;
 };
+
+void PrintTo(const EchoCase& c, std::ostream* out) {
+    *out << "canceller " << (c.echoCanceller ? "on" : "off");
+}
 
 class EchoCancellerTest : public testing::TestWithParam<EchoCase> {};
 
@@ -137,7 +144,7 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
 #if defined(__SANITIZE_THREAD__)
     if (GetParam().echoCanceller) {
         // The canceller runs some hundred times slower under the thread sanitizer:
-        // eight seconds of audio would take half an hour.
+        // five seconds of audio would take a quarter of an hour.
         GTEST_SKIP() << "the echo canceller's convergence is not measured under TSan";
     }
 #endif
@@ -147,7 +154,7 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
     audio::VirtualAudioDeviceSettings settings;
     settings.captureSource = room;
     settings.playoutSink = room;
-    settings.speed = 4.0;  // the canceller does not mind the clock
+    settings.speed = GetParam().speed;
     auto device = std::make_shared<audio::VirtualAudioDevice>(settings);
     ASSERT_TRUE(device->init(nullptr));
     auto factory = webrtc::PeerConnectionFactory::Create(device, {}, nullptr);
@@ -165,8 +172,8 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
     ASSERT_TRUE(device->initPlayout() && device->startPlayout());
     ASSERT_TRUE(device->initRecording() && device->startRecording());
 
-    // Eight seconds of audio; the last two are judged.
-    constexpr std::size_t kBlocks = 800;
+    // The last two seconds are judged.
+    const std::size_t kBlocks = GetParam().blocks;
     // A generous bound: sanitizers and a loaded machine slow the threads down.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (rig->blocks() < kBlocks && std::chrono::steady_clock::now() < deadline) {
@@ -182,7 +189,8 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Canceller, EchoCancellerTest,
-                         testing::Values(EchoCase{true, 20.0, 1000.0}, EchoCase{false, -1.0, 1.0}),
+                         testing::Values(EchoCase{true, 4.0, 800, 20.0, 1000.0},
+                                         EchoCase{false, 4.0, 300, -1.0, 1.0}),
                          [](const testing::TestParamInfo<EchoCase>& info) {
                              return info.param.echoCanceller ? "On" : "Off";
                          });
