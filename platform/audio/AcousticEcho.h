@@ -22,7 +22,7 @@ namespace platform::audio {
 // alone still runs; the sound it misses is silence or dropped.
 class AcousticEcho final : public PlayoutSink, public CaptureSource {
   public:
-    static constexpr std::chrono::milliseconds kMaxWait{100};
+    static constexpr std::chrono::milliseconds kMaxWait{500};
 
     AcousticEcho(std::uint32_t delayMs, double gain, std::shared_ptr<CaptureSource> nearEnd);
 

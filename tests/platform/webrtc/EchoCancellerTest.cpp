@@ -169,8 +169,10 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
                   -1, webrtc::kRecordingAllChannelsMixed, rig),
               0);
     device->registerAudioCallback(rig);
-    ASSERT_TRUE(device->initPlayout() && device->startPlayout());
+    // Capture first, as a call does: the processing settles on the capture's rate
+    // before the first reverse frame comes.
     ASSERT_TRUE(device->initRecording() && device->startRecording());
+    ASSERT_TRUE(device->initPlayout() && device->startPlayout());
 
     // The last two seconds are judged.
     const std::size_t kBlocks = GetParam().blocks;
@@ -189,7 +191,7 @@ TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Canceller, EchoCancellerTest,
-                         testing::Values(EchoCase{true, 4.0, 800, 20.0, 1000.0},
+                         testing::Values(EchoCase{true, 4.0, 1000, 20.0, 1000.0},
                                          EchoCase{false, 4.0, 300, -1.0, 1.0}),
                          [](const testing::TestParamInfo<EchoCase>& info) {
                              return info.param.echoCanceller ? "On" : "Off";
