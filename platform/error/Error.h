@@ -32,18 +32,21 @@ struct Error {
     template <typename T>
     std::optional<T> info(const std::string& key) const {
         auto it = userInfo.find(key);
-        if (it == userInfo.end())
+        if (it == userInfo.end()) {
             return std::nullopt;
-        if (const T* value = std::any_cast<T>(&it->second))
+        }
+        if (const T* value = std::any_cast<T>(&it->second)) {
             return *value;
+        }
         return std::nullopt;
     }
 };
 
 // Fills an optional out-parameter; callers that do not care pass nullptr.
 inline void setError(Error* out, Error error) {
-    if (out != nullptr)
+    if (out != nullptr) {
         *out = std::move(error);
+    }
 }
 
 }  // namespace platform

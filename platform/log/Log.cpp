@@ -12,14 +12,18 @@ namespace {
 
 Level levelFromEnvironment() {
     const char* value = std::getenv("OMBREL_LOG_LEVEL");
-    if (value == nullptr)
+    if (value == nullptr) {
         return Level::Info;
-    if (std::strcmp(value, "debug") == 0)
+    }
+    if (std::strcmp(value, "debug") == 0) {
         return Level::Debug;
-    if (std::strcmp(value, "warning") == 0)
+    }
+    if (std::strcmp(value, "warning") == 0) {
         return Level::Warning;
-    if (std::strcmp(value, "error") == 0)
+    }
+    if (std::strcmp(value, "error") == 0) {
         return Level::Error;
+    }
     return Level::Info;
 }
 
@@ -97,8 +101,9 @@ void CaptureSink::clear() {
 
 void write(Level level, std::string_view tag, std::string_view text) {
     Registry& reg = registry();
-    if (level < reg.minimum.load(std::memory_order_relaxed))
+    if (level < reg.minimum.load(std::memory_order_relaxed)) {
         return;
+    }
     Line line{level, std::string(tag), std::string(text)};
     std::vector<std::shared_ptr<Sink>> sinks;
     {
@@ -106,10 +111,12 @@ void write(Level level, std::string_view tag, std::string_view text) {
         sinks = reg.sinks;
     }
     // Sinks are called outside the lock, so a sink may log or remove itself.
-    for (const auto& sink : sinks)
+    for (const auto& sink : sinks) {
         sink->write(line);
-    if (reg.defaultSinks.load(std::memory_order_relaxed))
+    }
+    if (reg.defaultSinks.load(std::memory_order_relaxed)) {
         writeToDefaultSinks(line);
+    }
 }
 
 void setMinimumLevel(Level level) {

@@ -30,10 +30,11 @@ class MainQueue {
     virtual bool isMainThread() const = 0;
 
     // The process-wide main queue. The entry point of the app, the server or a
-    // test installs it before anything posts; posting without one is a
-    // programming error.
+    // test installs it before anything posts; asking for it while none is
+    // installed is a programming error (std::logic_error).
     static std::shared_ptr<MainQueue> main();
-    static void setMain(std::shared_ptr<MainQueue> queue);
+    // Installs `queue` (or none) and hands back the one it replaces. Thread-safe.
+    static std::shared_ptr<MainQueue> setMain(std::shared_ptr<MainQueue> queue);
 };
 
 }  // namespace platform

@@ -1,0 +1,128 @@
+#include "FramingDelegate.h"
+
+#include "platform/runloop/ThreadName.h"
+
+namespace {
+
+constexpr auto kGenerous = std::chrono::seconds(10);
+
+}  // namespace
+
+void FramingDelegate::tcpConnectorDidConnect(KTTCPConnector&) {
+    record("connected");
+}
+
+void FramingDelegate::tcpConnectorDidReadData(KTTCPConnector& connector,
+                                              std::span<const std::uint8_t> data) {
+    {
+        std::lock_guard lock(mutex_);
+        ++deliveries_;
+    }
+    changed_.notify_all();
+    KTTCPConnector::Bytes prefix(data.begin(), data.end());
+    std::uint64_t length = 0;
+    std::size_t prefixLength = 0;
+    for (std::size_t i = 0; prefixLength == 0; ++i) {
+        if (i == kMaximumPrefixBytes) {
+            connector.closeConnectionWithError(
+                platform::Error(std::string(kErrorDomain), kMalformedLength, "Over-long length"));
+            record("malformed");
+            return;
+        }
+        if (i >= prefix.size()) {
+            prefix = connector.getFirstBytesOfLength(i + 1);
+            if (prefix.size() < i + 1) {
+                record("read-ended");
+                return;
+            }
+        }
+        length |= static_cast<std::uint64_t>(prefix[i] & 0x7f) << (7 * i);
+        if ((prefix[i] & 0x80) == 0) {
+            prefixLength = i + 1;
+        }
+    }
+    const KTTCPConnector::Bytes frame = connector.readMessageOfSize(prefixLength + length);
+    if (frame.empty()) {
+        record("read-ended");
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        bufferLengths_.push_back(connector.readBufferLength());
+    }
+    record("frame:" +
+           std::string(frame.begin() + static_cast<std::ptrdiff_t>(prefixLength), frame.end()));
+}
+
+void FramingDelegate::tcpConnectorDidDisconnectWithError(KTTCPConnector&,
+                                                         const platform::Error& error) {
+    record("error:" + error.domain + "/" + std::to_string(error.code), true);
+}
+
+void FramingDelegate::tcpConnectorDidDisconnect(KTTCPConnector&) {
+    record("disconnected", true);
+}
+
+void FramingDelegate::record(std::string event, bool ends) {
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = ended_ || ends;
+        events_.push_back(event);
+        threadNames_.push_back(platform::currentThreadName());
+    }
+    changed_.notify_all();
+    if (afterEvent) {
+        afterEvent(event);
+    }
+}
+
+std::vector<std::string> FramingDelegate::waitForEvents(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kGenerous, [&] { return events_.size() >= count; });
+    return events_;
+}
+
+std::vector<std::string> FramingDelegate::waitForEnd() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kGenerous, [&] { return ended_; });
+    return events_;
+}
+
+void FramingDelegate::waitForDeliveries(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kGenerous, [&] { return deliveries_ >= count; });
+}
+
+std::vector<std::string> FramingDelegate::events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+std::vector<std::string> FramingDelegate::threadNames() const {
+    std::lock_guard lock(mutex_);
+    return threadNames_;
+}
+
+std::vector<std::size_t> FramingDelegate::bufferLengthsAfterFrames() const {
+    std::lock_guard lock(mutex_);
+    return bufferLengths_;
+}
+
+KTTCPConnector::Bytes prefixOf(std::uint64_t length) {
+    KTTCPConnector::Bytes prefix;
+    do {
+        std::uint8_t byte = length & 0x7f;
+        length >>= 7;
+        if (length != 0) {
+            byte |= 0x80;
+        }
+        prefix.push_back(byte);
+    } while (length != 0);
+    return prefix;
+}
+
+KTTCPConnector::Bytes frameOf(const std::string& payload) {
+    KTTCPConnector::Bytes frame = prefixOf(payload.size());
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    return frame;
+}

@@ -1,0 +1,3 @@
+#include "toolkit/KTEvent.h"
+
+KTEvent::~KTEvent() = default;
