@@ -1,0 +1,22 @@
+#pragma once
+
+#include "rtc_base/logging.h"
+
+namespace platform::webrtc {
+
+// Sends the engine's log into the system log under the tag "WebRTC": its errors
+// and warnings always, its informational lines when the log level is debug.
+class WebRtcLogSink final : public rtc::LogSink {
+  public:
+    // Installs the one sink of the process; later calls do nothing.
+    static void Install();
+    ~WebRtcLogSink() override;
+
+    void OnLogMessage(const std::string& message) override;
+    void OnLogMessage(const std::string& message, rtc::LoggingSeverity severity) override;
+
+  private:
+    WebRtcLogSink() = default;
+};
+
+}  // namespace platform::webrtc

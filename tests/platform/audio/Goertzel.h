@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <span>
+
+namespace ombrel::test {
+
+// The power of one frequency in a block of samples (the Goertzel filter), scaled so
+// that a full-scale sine at that frequency gives about 0.25 whatever the length.
+inline double goertzelPower(std::span<const std::int16_t> samples, double frequencyHz,
+                            double sampleRate) {
+    const double coefficient = 2.0 * std::cos(2.0 * std::numbers::pi * frequencyHz / sampleRate);
+    double previous = 0.0;
+    double beforePrevious = 0.0;
+    for (std::int16_t s : samples) {
+        double current = s / 32768.0 + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    double power = previous * previous + beforePrevious * beforePrevious -
+                   coefficient * previous * beforePrevious;
+    double n = static_cast<double>(samples.size());
+    return power / (n * n);
+}
+
+inline double energy(std::span<const std::int16_t> samples) {
+    double sum = 0.0;
+    for (std::int16_t s : samples) {
+        sum += double(s) * double(s);
+    }
+    return samples.empty() ? 0.0 : sum / double(samples.size());
+}
+
+}  // namespace ombrel::test
