@@ -1,6 +1,6 @@
 // One playout callback of the audio manager: 10 ms at 48 kHz stereo, mixed from
 // eight peers through the spectral spatializer. The counter "core" is the share of
-// one core the callback takes in real time (its time over 10 ms).
+// one core the callback takes in real time (its time over 10 ms; 0.02 is 2 %).
 #include "Media/engine/AudioManager.h"
 #include "platform/audio/VirtualAudioDevice.h"
 #include "platform/log/Log.h"
