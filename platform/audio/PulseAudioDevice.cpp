@@ -293,11 +293,11 @@ bool PulseAudioDevice::initRecording() {
 
 bool PulseAudioDevice::openStream(AudioDirection direction) {
     const bool playout = direction == AudioDirection::Playout;
-    pa_sample_spec spec{PA_SAMPLE_S16LE, settings_.sampleRate,
-                        static_cast<std::uint8_t>(playout ? settings_.playoutChannels
-                                                          : settings_.recordingChannels)};
+    pa_sample_spec format{PA_SAMPLE_S16LE, settings_.sampleRate,
+                          static_cast<std::uint8_t>(playout ? settings_.playoutChannels
+                                                            : settings_.recordingChannels)};
     const std::uint32_t blockBytes =
-        static_cast<std::uint32_t>(pa_bytes_per_second(&spec) * kBlockMs / 1000);
+        static_cast<std::uint32_t>(pa_bytes_per_second(&format) * kBlockMs / 1000);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.prebuf = static_cast<std::uint32_t>(-1);
@@ -316,7 +316,7 @@ bool PulseAudioDevice::openStream(AudioDirection direction) {
     pa_simple* stream = pa_simple_new(
         settings_.server.empty() ? nullptr : settings_.server.c_str(),
         settings_.applicationName.c_str(), playout ? PA_STREAM_PLAYBACK : PA_STREAM_RECORD,
-        selected ? selected->c_str() : nullptr, playout ? "playout" : "capture", &spec, nullptr,
+        selected ? selected->c_str() : nullptr, playout ? "playout" : "capture", &format, nullptr,
         &attr, &error);
     if (stream == nullptr) {
         log::error(kTag, std::string("Cannot open the ") + (playout ? "playout" : "capture") +

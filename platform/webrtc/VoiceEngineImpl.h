@@ -12,7 +12,7 @@
 
 namespace platform::webrtc {
 
-// The voice-engine interfaces over the engine's pieces: channels from the channel
+// The voice-engine interfaces over the engine's building blocks: channels from the channel
 // registry, the transmit path of the transmit mixer, processing switches of the
 // audio processing module, hardware of our device module.
 class VoiceEngineImpl final : public VoiceEngine,

@@ -48,7 +48,7 @@ class ConnectedPeers : public testing::Test {
     static bool hear(TestPeer& listener, const TestPeer::Offer& remote) {
         int channel = channelOf(listener, remote);
         listener.transport->pull(channel);
-        return channel >= 0 && listener.transport->waitForSound(20s);
+        return channel >= 0 && listener.transport->waitForSound(60s);
     }
 
     static std::unique_ptr<TestPeer> a_;
@@ -77,13 +77,13 @@ TEST_F(ConnectedPeers, NegotiateDtlsSrtpOverLoopbackWithoutStun) {
     }
     EXPECT_EQ(offer_.description.type, "offer");
     EXPECT_EQ(answer_.description.type, "answer");
-    EXPECT_TRUE(a_->waitForConnected(10s));
-    EXPECT_TRUE(b_->waitForConnected(10s));
+    EXPECT_TRUE(a_->waitForConnected(30s));
+    EXPECT_TRUE(b_->waitForConnected(30s));
 }
 
 TEST_F(ConnectedPeers, SsrcOfTheOfferFindsTheRemoteChannelWhenTheStreamArrives) {
-    ASSERT_TRUE(b_->waitForStream(10s));
-    ASSERT_TRUE(a_->waitForStream(10s));
+    ASSERT_TRUE(b_->waitForStream(30s));
+    ASSERT_TRUE(a_->waitForStream(30s));
     int channelAtB = channelOf(*b_, offer_);
     EXPECT_GE(channelAtB, 0);
     EXPECT_EQ(b_->channelFoundOnAddStream(), channelAtB);

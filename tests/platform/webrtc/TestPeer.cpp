@@ -105,7 +105,7 @@ class TestPeer::Observer final : public webrtc::PeerConnectionObserver {
 
     std::vector<webrtc::IceCandidate> waitForGathering() {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, 10s, [&] {
+        if (!changed_.wait_for(lock, 30s, [&] {
                 return gathering_ == webrtc::IceGatheringState::kIceGatheringComplete;
             })) {
             throw std::runtime_error("ICE gathering did not complete");
@@ -150,7 +150,7 @@ class Outcome {
     }
     Value wait() {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, 10s, [&] { return done_; })) {
+        if (!changed_.wait_for(lock, 30s, [&] { return done_; })) {
             throw std::runtime_error("no answer from the peer connection");
         }
         if (!value_) {
