@@ -141,7 +141,7 @@ TEST_F(MixerOnVirtualDevice, APeerOnTheRightIsLouderAndEarlierThereByTheEarModel
     EXPECT_NEAR(lag / 48000.0 * 1e6, context.delay[10] * 1e6, 2.0);  // microseconds
 }
 
-TEST_F(MixerOnVirtualDevice, MuteGainLowersAPeerByMoreThan55dB) {
+TEST_F(MixerOnVirtualDevice, WhisperGainMovesAPeerAwayAndMuteLowersItByMoreThan55dB) {
     auto levelAtGain = [](float gain) {
         MixerRig rig;
         rig.engine->setTone(1, kBin21Hz, 0.5);
@@ -151,8 +151,10 @@ TEST_F(MixerOnVirtualDevice, MuteGainLowersAPeerByMoreThan55dB) {
         return rms(ears.left) + rms(ears.right);
     };
     double normal = levelAtGain(1.0f);
+    double whispering = levelAtGain(2.0f);  // the others during a whisper: twice as far
     double muted = levelAtGain(1000.0f);
     ASSERT_GT(normal, 100.0);
+    EXPECT_GT(20.0 * std::log10(normal / whispering), 3.0);
     EXPECT_GT(20.0 * std::log10(normal / std::max(muted, 1e-9)), 55.0);
 }
 
