@@ -22,7 +22,9 @@ namespace ombrel {
 //
 // Takes no lock of its own: the mixer guards what it touches. The owner ends it
 // with shutdown() before letting go of it, so that no device thread is inside a
-// callback when it is freed.
+// callback when it is freed. A conference is torn down in this order: close the
+// peer connections (Connections::closeAll), shutdown(), free the manager and the
+// connection set, then the local stream, then the factory.
 class AudioManager final : public platform::audio::AudioTransport,
                            public platform::audio::AudioDeviceObserver,
                            public std::enable_shared_from_this<AudioManager> {
