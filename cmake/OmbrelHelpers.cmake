@@ -48,15 +48,21 @@ endfunction()
 # ombrel_add_test(name SOURCES ... [LIBS ...] [LABELS ...])
 # One GoogleTest program per concern; every case is registered with CTest.
 # LABELS: "concurrent" marks tests that the sanitizer runs must cover.
+# SERIAL: real-time audio tests whose results depend on meeting their deadlines
+# run alone, never beside other tests.
 function(ombrel_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    set(serial FALSE)
+    if(ARG_SERIAL)
+        set(serial TRUE)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     ombrel_set_warnings(${name})
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        PROPERTIES LABELS "${ARG_LABELS}"
+        PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
