@@ -30,7 +30,13 @@ std::vector<unsigned char> wav(std::uint16_t format, std::uint16_t channels, std
             b.push_back(static_cast<unsigned char>(v >> (8 * i)));
         }
     };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    // Byte by byte: GCC 12 misreads a four-byte range insert into an empty vector as an
+    // overflow under -O2.
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) {
+            b.push_back(static_cast<unsigned char>(t[i]));
+        }
+    };
     std::uint32_t data =
         claimedDataBytes != 0 ? claimedDataBytes : std::uint32_t(samples.size() * 2);
     tag("RIFF");
