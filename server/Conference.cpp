@@ -1,0 +1,237 @@
+#include "server/Conference.h"
+
+#include "platform/log/Log.h"
+#include "toolkit/KTGUID.h"
+
+namespace {
+constexpr std::string_view kTag = "Conference";
+}
+
+Conference::Conference(asio::io_context& context, Replier& replier, std::size_t maxFrameSize,
+                       std::string conferenceId, std::string ownerId, std::set<std::string> invited,
+                       Events events)
+    : context_(context),
+      acceptor_(context),
+      replier_(replier),
+      maxFrameSize_(maxFrameSize),
+      id_(std::move(conferenceId)),
+      securityToken_(KTGUID::random().string()),
+      ownerId_(std::move(ownerId)),
+      invited_(std::move(invited)),
+      events_(std::move(events)) {
+    invited_.insert(ownerId_);
+}
+
+bool Conference::listen(const std::string& host, std::uint16_t first, std::uint16_t last) {
+    asio::error_code error;
+    auto address = asio::ip::make_address(host, error);
+    if (error) {
+        return false;
+    }
+    for (std::uint32_t port = first; port <= last; ++port) {
+        asio::ip::tcp::acceptor acceptor(context_);
+        asio::ip::tcp::endpoint endpoint(address, static_cast<std::uint16_t>(port));
+        acceptor.open(endpoint.protocol(), error);
+        if (!error) {
+            acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
+            acceptor.bind(endpoint, error);
+        }
+        if (!error) {
+            acceptor.listen(asio::socket_base::max_listen_connections, error);
+        }
+        if (!error) {
+            acceptor_ = std::move(acceptor);
+            port_ = acceptor_.local_endpoint().port();
+            accept();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Conference::accept() {
+    acceptor_.async_accept(
+        [weak = weak_from_this()](asio::error_code error, asio::ip::tcp::socket socket) {
+            auto self = weak.lock();
+            if (!self || self->closed_ || error) {
+                return;
+            }
+            if (self->replier_.script()->refusesConnections()) {
+                socket.close(error);
+            } else {
+                auto connection =
+                    std::make_shared<PeerConnection>(std::move(socket), self->maxFrameSize_);
+                self->connections_[connection->id()] = connection;
+                connection->start(self);
+            }
+            self->accept();
+        });
+}
+
+void Conference::close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+    auto connections = std::move(connections_);
+    for (auto& [id, connection] : connections) {
+        connection->closeAfterWrites();
+    }
+}
+
+void Conference::peerConnectionDidReceive(PeerConnection& connection,
+                                          const OMClientMessageDown& message) {
+    if (!message.has_request()) {
+        return;
+    }
+    handle(connection.shared_from_this(), message.request());
+}
+
+void Conference::peerConnectionDidClose(PeerConnection& connection) {
+    connections_.erase(connection.id());
+    // A participant whose connection drops has left.
+    for (auto& [userId, participant] : participants_) {
+        auto joined = participant.connection.lock();
+        if (!joined || joined.get() == &connection) {
+            platform::log::info(kTag, "participant connection lost");
+            leave(std::string(userId));
+            return;
+        }
+    }
+}
+
+bool Conference::admits(const std::string& conferenceId, const std::string& token,
+                        const std::string& userId) const {
+    return !closed_ && conferenceId == id_ && token == securityToken_ && invited_.contains(userId);
+}
+
+void Conference::handle(const std::shared_ptr<PeerConnection>& connection,
+                        const OMRequest& request) {
+    if (request.HasExtension(OMRequestRoot::join_conference_request)) {
+        join(connection, request);
+        return;
+    }
+    if (request.HasExtension(OMRequestRoot::leave_conference_request)) {
+        const auto& leaving = request.GetExtension(OMRequestRoot::leave_conference_request);
+        if (!admits(leaving.conference_id(), leaving.security_token(), leaving.user_id()) ||
+            !participants_.contains(leaving.user_id())) {
+            replier_.reply(connection, request, Replier::notFound("not in this conference"));
+            return;
+        }
+        // Answer before the end of the conference may close this connection.
+        replier_.reply(connection, request, Replier::ack());
+        leave(leaving.user_id());
+        return;
+    }
+    if (request.HasExtension(OMRequestRoot::create_conference_offers_request)) {
+        const auto& offers = request.GetExtension(OMRequestRoot::create_conference_offers_request);
+        if (!admits(offers.conference_id(), offers.security_token(), offers.user_id()) ||
+            !participants_.contains(offers.user_id())) {
+            replier_.reply(connection, request, Replier::notAuthorized("not in this conference"));
+            return;
+        }
+        auto sender = participants_.find(offers.user_id());
+        for (const auto& offer : offers.offers()) {
+            OMPushUp push;
+            auto* created = push.MutableExtension(OMPushUpRoot::conference_offer_created_push_up);
+            created->set_conference_id(id_);
+            created->set_user_id(offers.user_id());
+            *created->mutable_offer() = offer.session_description();
+            *created->mutable_candidates() = offer.session_candidates();
+            created->set_device_type(sender->second.deviceType);
+            pushToParticipant(offer.to_peer_id(), push);
+        }
+        replier_.reply(connection, request, Replier::ack());
+        return;
+    }
+    if (request.HasExtension(OMRequestRoot::create_conference_answer_request)) {
+        const auto& answer = request.GetExtension(OMRequestRoot::create_conference_answer_request);
+        if (!admits(answer.conference_id(), answer.security_token(), answer.user_id()) ||
+            !participants_.contains(answer.user_id())) {
+            replier_.reply(connection, request, Replier::notAuthorized("not in this conference"));
+            return;
+        }
+        OMPushUp push;
+        auto* created = push.MutableExtension(OMPushUpRoot::conference_answer_created_push_up);
+        created->set_conference_id(id_);
+        created->set_user_id(answer.user_id());
+        *created->mutable_answer() = answer.session_description();
+        *created->mutable_candidates() = answer.session_candidates();
+        pushToParticipant(answer.to_peer_id(), push);
+        replier_.reply(connection, request, Replier::ack());
+        return;
+    }
+    replier_.reply(connection, request, Replier::ack());
+}
+
+void Conference::join(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request) {
+    const auto& joining = request.GetExtension(OMRequestRoot::join_conference_request);
+    if (!admits(joining.conference_id(), joining.security_token(), joining.user_id())) {
+        replier_.reply(connection, request,
+                       Replier::notAuthorized("no such conference, or not invited"));
+        return;
+    }
+    Participant participant;
+    participant.connection = connection;
+    if (joining.has_device_type()) {
+        participant.deviceType = joining.device_type();
+    }
+    participants_[joining.user_id()] = participant;
+    joinedOnce_ = true;
+
+    OMResponse answer;
+    auto* joined = answer.MutableExtension(OMResponseRoot::conference_joined_response);
+    joined->set_ssrc(static_cast<std::int64_t>(participants_.size()));
+    for (const auto& [userId, each] : participants_) {
+        auto* entry = joined->add_participants();
+        entry->set_user_id(userId);
+        entry->set_status(OM_CONFERENCE_USER_STATUS_ON_AIR);
+        entry->set_device_type(each.deviceType);
+    }
+    replier_.reply(connection, request, std::move(answer));
+    pushStatus(joining.user_id(), OM_CONFERENCE_USER_STATUS_ON_AIR);
+}
+
+void Conference::leave(const std::string& userId) {
+    if (participants_.erase(userId) == 0) {
+        return;
+    }
+    pushStatus(userId, OM_CONFERENCE_USER_STATUS_LEFT);
+    if (participants_.empty() && joinedOnce_) {
+        OMPushUp push;
+        auto* destroyed = push.MutableExtension(OMPushUpRoot::conference_destroyed_push_up);
+        destroyed->set_conference_id(id_);
+        destroyed->set_status(OM_CONFERENCE_STATUS_ATTENDED);
+        for (const auto& invitee : invited_) {
+            events_.pushToUser(invitee, push);
+        }
+        close();
+        // Not from inside this object's own call: the owner drops it.
+        asio::post(context_, [ended = events_.ended, id = id_] { ended(id); });
+    }
+}
+
+void Conference::pushStatus(const std::string& userId, OMConferenceUserStatus status) {
+    OMPushUp push;
+    auto* updated = push.MutableExtension(OMPushUpRoot::user_status_updated_push_up);
+    updated->set_conference_id(id_);
+    updated->set_user_id(userId);
+    updated->set_user_status(status);
+    for (const auto& [other, participant] : participants_) {
+        if (other != userId) {
+            pushToParticipant(other, push);
+        }
+    }
+}
+
+void Conference::pushToParticipant(const std::string& userId, const OMPushUp& push) {
+    auto found = participants_.find(userId);
+    if (found == participants_.end()) {
+        return;
+    }
+    if (auto connection = found->second.connection.lock(); connection && connection->isOpen()) {
+        replier_.push(*connection, push);
+    }
+}

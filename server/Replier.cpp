@@ -1,0 +1,94 @@
+#include "server/Replier.h"
+
+#include <vector>
+
+int Replier::requestKind(const OMRequest& request) {
+    std::vector<const google::protobuf::FieldDescriptor*> fields;
+    request.GetReflection()->ListFields(request, &fields);
+    for (const auto* field : fields) {
+        if (field->is_extension()) {
+            return field->number();
+        }
+    }
+    return 0;
+}
+
+OMResponse Replier::ack() {
+    OMResponse response;
+    response.MutableExtension(OMResponseRoot::ack_response);
+    return response;
+}
+
+OMResponse Replier::notFound(const std::string& message) {
+    OMResponse response;
+    response.MutableExtension(OMResponseRoot::error_response)
+        ->MutableExtension(OMResponseRoot::not_found_error_response)
+        ->set_message(message);
+    return response;
+}
+
+OMResponse Replier::notAuthorized(const std::string& message) {
+    OMResponse response;
+    response.MutableExtension(OMResponseRoot::error_response)
+        ->MutableExtension(OMResponseRoot::not_authorized_error_response)
+        ->set_message(message);
+    return response;
+}
+
+void Replier::reply(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
+                    OMResponse answer) {
+    int messageId = request.message_id();
+    auto action = script_->take(requestKind(request));
+    if (!action) {
+        send(*connection, std::move(answer), messageId);
+        return;
+    }
+    switch (action->kind) {
+        case RequestAction::Kind::Delay: {
+            auto timer = std::make_shared<asio::steady_timer>(context_, action->delay);
+            timer->async_wait([this, timer, weak = std::weak_ptr(connection),
+                               answer = std::move(answer), messageId](asio::error_code) mutable {
+                if (auto connection = weak.lock()) {
+                    send(*connection, std::move(answer), messageId);
+                }
+            });
+            return;
+        }
+        case RequestAction::Kind::Error: {
+            OMResponse error;
+            *error.MutableExtension(OMResponseRoot::error_response) = action->error;
+            send(*connection, std::move(error), messageId);
+            return;
+        }
+        case RequestAction::Kind::WrongPayload: {
+            OMResponse wrong;
+            if (answer.HasExtension(OMResponseRoot::ack_response)) {
+                wrong.MutableExtension(OMResponseRoot::version_checked_response);
+            } else {
+                wrong.MutableExtension(OMResponseRoot::ack_response);
+            }
+            send(*connection, std::move(wrong), messageId);
+            return;
+        }
+        case RequestAction::Kind::Silence:
+            return;
+        case RequestAction::Kind::Close:
+            connection->close();
+            return;
+    }
+}
+
+void Replier::send(PeerConnection& connection, OMResponse answer, int messageId) {
+    answer.set_message_id(messageId);
+    OMClientMessageUp message;
+    *message.mutable_response() = std::move(answer);
+    connection.setWriteChunk(script_->writeChunk());
+    connection.send(message);
+}
+
+void Replier::push(PeerConnection& connection, const OMPushUp& push) {
+    OMClientMessageUp message;
+    *message.mutable_push_up() = push;
+    connection.setWriteChunk(script_->writeChunk());
+    connection.send(message);
+}

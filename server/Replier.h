@@ -1,0 +1,40 @@
+#pragma once
+
+#include "envelope/ClientCommon.pb.h"
+#include "pushes/PushUp.pb.h"
+#include "requests/Request.pb.h"
+#include "responses/Response.pb.h"
+#include "server/PeerConnection.h"
+#include "server/ServerScript.h"
+
+#include <asio.hpp>
+
+#include <memory>
+
+// Sends a request's answer the way the script says: as it is, later, as an error,
+// with a wrong payload, not at all, or as a close. The session server and every
+// conference manager answer through it.
+class Replier {
+  public:
+    Replier(asio::io_context& context, std::shared_ptr<ServerScript> script)
+        : context_(context), script_(std::move(script)) {}
+
+    // The extension number of the one payload `request` carries, or 0.
+    static int requestKind(const OMRequest& request);
+
+    void reply(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
+               OMResponse answer);
+    void push(PeerConnection& connection, const OMPushUp& push);
+
+    static OMResponse ack();
+    static OMResponse notFound(const std::string& message);
+    static OMResponse notAuthorized(const std::string& message);
+
+    const std::shared_ptr<ServerScript>& script() const { return script_; }
+
+  private:
+    void send(PeerConnection& connection, OMResponse answer, int messageId);
+
+    asio::io_context& context_;
+    std::shared_ptr<ServerScript> script_;
+};

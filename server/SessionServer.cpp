@@ -1,0 +1,69 @@
+#include "server/SessionServer.h"
+
+#include "platform/runloop/ThreadName.h"
+#include "server/SessionService.h"
+
+#include <asio.hpp>
+
+#include <future>
+
+SessionServer::SessionServer(ServerSettings settings, AccountStore accounts)
+    : settings_(std::move(settings)),
+      script_(std::make_shared<ServerScript>()),
+      context_(std::make_unique<asio::io_context>()),
+      service_(
+          std::make_shared<SessionService>(*context_, settings_, std::move(accounts), script_)) {}
+
+SessionServer::~SessionServer() {
+    stop();
+}
+
+bool SessionServer::start(platform::Error* error) {
+    std::string failure;
+    port_ = service_->listen(&failure);
+    if (port_ == 0) {
+        platform::setError(error, platform::Error{std::string(kErrorDomain), 1, failure});
+        return false;
+    }
+    thread_ = std::thread([this] {
+        platform::setCurrentThreadName("SessionServer");
+        context_->run();
+    });
+    return true;
+}
+
+void SessionServer::stop() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    asio::post(*context_, [service = service_, context = context_.get()] {
+        service->stop();
+        context->stop();
+    });
+    thread_.join();
+}
+
+void SessionServer::onServerThread(std::function<void(SessionService&)> work) {
+    if (!thread_.joinable()) {
+        return;
+    }
+    std::promise<void> done;
+    auto finished = done.get_future();
+    asio::post(*context_, [&] {
+        work(*service_);
+        done.set_value();
+    });
+    finished.wait();
+}
+
+void SessionServer::pushToUser(const std::string& userId, const OMPushUp& push) {
+    onServerThread([&](SessionService& service) { service.pushToUser(userId, push); });
+}
+
+void SessionServer::pushToAll(const OMPushUp& push) {
+    onServerThread([&](SessionService& service) { service.pushToAll(push); });
+}
+
+void SessionServer::sendRawToAll(const std::string& bytes) {
+    onServerThread([&](SessionService& service) { service.sendRawToAll(bytes); });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/error/Error.h"
+#include "pushes/PushUp.pb.h"
+#include "server/AccountStore.h"
+#include "server/ServerScript.h"
+#include "server/ServerSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace asio {
+class io_context;
+}
+class SessionService;
+
+// The stand-in session server: a listener for the session protocol and a conference
+// manager per conference, all on one io_context thread of its own. Its public calls
+// are safe from any thread; the scripting ones let tests bend its behaviour.
+class SessionServer {
+  public:
+    SessionServer(ServerSettings settings, AccountStore accounts);
+    ~SessionServer();
+    SessionServer(const SessionServer&) = delete;
+    SessionServer& operator=(const SessionServer&) = delete;
+
+    static constexpr std::string_view kErrorDomain = "SessionServerErrorDomain";
+
+    // Binds the listener and starts the server's thread; false with `error` set when the
+    // address cannot be had.
+    bool start(platform::Error* error);
+    // Closes every connection and listener and joins the thread. Idempotent.
+    void stop();
+
+    const std::string& host() const { return settings_.host; }
+    // The port the session listener got (useful when the setting is 0).
+    std::uint16_t port() const { return port_; }
+
+    // Scripting: how given request kinds are answered, frame splitting, refusals.
+    ServerScript& script() { return *script_; }
+
+    // Sends `push` to every logged-in session of `userId` (16 wire bytes of its GUID).
+    void pushToUser(const std::string& userId, const OMPushUp& push);
+    // Sends `push` to every session connection, logged in or not.
+    void pushToAll(const OMPushUp& push);
+    // Writes `bytes` as they stand to every session connection: malformed or oversize
+    // frames.
+    void sendRawToAll(const std::string& bytes);
+
+  private:
+    // Runs `work` on the server's thread and waits for it.
+    void onServerThread(std::function<void(SessionService&)> work);
+
+    ServerSettings settings_;
+    std::shared_ptr<ServerScript> script_;
+    std::unique_ptr<asio::io_context> context_;
+    std::shared_ptr<SessionService> service_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+};

@@ -1,0 +1,631 @@
+#include "server/SessionService.h"
+
+#include "platform/log/Log.h"
+#include "toolkit/KTGUID.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr std::string_view kTag = "Server";
+
+std::int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string newId() {
+    return KTGUID::dataWithGUID(KTGUID::random());
+}
+
+OMGroupId groupOfType(OMGroupType type) {
+    OMGroupId group;
+    group.set_type(type);
+    return group;
+}
+
+// What a request may do before its connection has logged in.
+bool allowedAnonymously(int kind) {
+    switch (kind) {
+        case OMRequestRoot::kCheckVersionRequestFieldNumber:
+        case OMRequestRoot::kLoginRequestFieldNumber:
+        case OMRequestRoot::kLoginWithTokenRequestFieldNumber:
+        case OMRequestRoot::kExternalLoginRequestFieldNumber:
+        case OMRequestRoot::kCheckMailAvailabilityRequestFieldNumber:
+        case OMRequestRoot::kRegisterUserRequestFieldNumber:
+        case OMRequestRoot::kResetPasswordRequestFieldNumber:
+        case OMRequestRoot::kResendCreationMailRequestFieldNumber:
+        case OMRequestRoot::kDisconnectRequestFieldNumber:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+SessionService::SessionService(asio::io_context& context, ServerSettings settings,
+                               AccountStore accounts, std::shared_ptr<ServerScript> script)
+    : context_(context),
+      acceptor_(context),
+      settings_(std::move(settings)),
+      accounts_(std::move(accounts)),
+      replier_(context, std::move(script)) {
+    for (const auto& account : accounts_.accounts()) {
+        users_[account.userId];
+    }
+}
+
+std::uint16_t SessionService::listen(std::string* error) {
+    asio::error_code code;
+    auto address = asio::ip::make_address(settings_.host, code);
+    asio::ip::tcp::endpoint endpoint(address, settings_.port);
+    if (!code) {
+        acceptor_.open(endpoint.protocol(), code);
+    }
+    if (!code) {
+        acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), code);
+        acceptor_.bind(endpoint, code);
+    }
+    if (!code) {
+        acceptor_.listen(asio::socket_base::max_listen_connections, code);
+    }
+    if (code) {
+        *error = "cannot listen on " + settings_.host + ":" + std::to_string(settings_.port) +
+                 ": " + code.message();
+        return 0;
+    }
+    accept();
+    return acceptor_.local_endpoint().port();
+}
+
+void SessionService::stop() {
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+    auto conferences = std::move(conferences_);
+    for (auto& [id, conference] : conferences) {
+        conference->close();
+    }
+    auto connections = std::move(connections_);
+    for (auto& [id, connection] : connections) {
+        connection->close();
+    }
+}
+
+void SessionService::accept() {
+    acceptor_.async_accept([weak = weak_from_this()](asio::error_code error,
+                                                     asio::ip::tcp::socket socket) {
+        auto self = weak.lock();
+        if (!self || error) {
+            return;
+        }
+        if (self->replier_.script()->refusesConnections()) {
+            socket.close(error);
+        } else {
+            auto connection =
+                std::make_shared<PeerConnection>(std::move(socket), self->settings_.maxFrameSize);
+            self->connections_[connection->id()] = connection;
+            connection->start(self);
+        }
+        self->accept();
+    });
+}
+
+void SessionService::peerConnectionDidReceive(PeerConnection& connection,
+                                              const OMClientMessageDown& message) {
+    // Client pushes (keep-alives, conference joined or declined) are taken silently.
+    if (message.has_request()) {
+        handle(connection.shared_from_this(), message.request());
+    }
+}
+
+void SessionService::peerConnectionDidClose(PeerConnection& connection) {
+    auto self = connection.shared_from_this();
+    connections_.erase(connection.id());
+    for (auto& [id, conference] : conferences_) {
+        conference->peerConnectionDidClose(connection);
+    }
+    if (!connection.userId.empty() && !isOnline(connection.userId)) {
+        setPresence(connection.userId, OM_PRESENCE_STATUS_OFFLINE);
+    }
+}
+
+bool SessionService::isOnline(const std::string& userId) const {
+    for (const auto& [id, connection] : connections_) {
+        if (connection->userId == userId && connection->isOpen()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SessionService::pushToUser(const std::string& userId, const OMPushUp& push) {
+    for (const auto& [id, connection] : connections_) {
+        if (connection->userId == userId && connection->isOpen()) {
+            replier_.push(*connection, push);
+        }
+    }
+}
+
+void SessionService::pushToAll(const OMPushUp& push) {
+    for (const auto& [id, connection] : connections_) {
+        replier_.push(*connection, push);
+    }
+}
+
+void SessionService::sendRawToAll(const std::string& bytes) {
+    for (const auto& [id, connection] : connections_) {
+        connection->sendRaw(bytes);
+    }
+}
+
+Conference* SessionService::conferenceFor(const OMRequest& request) {
+    std::string id;
+    if (request.HasExtension(OMRequestRoot::join_conference_request)) {
+        id = request.GetExtension(OMRequestRoot::join_conference_request).conference_id();
+    } else if (request.HasExtension(OMRequestRoot::leave_conference_request)) {
+        id = request.GetExtension(OMRequestRoot::leave_conference_request).conference_id();
+    } else if (request.HasExtension(OMRequestRoot::create_conference_offers_request)) {
+        id = request.GetExtension(OMRequestRoot::create_conference_offers_request).conference_id();
+    } else if (request.HasExtension(OMRequestRoot::create_conference_answer_request)) {
+        id = request.GetExtension(OMRequestRoot::create_conference_answer_request).conference_id();
+    } else {
+        return nullptr;
+    }
+    auto found = conferences_.find(id);
+    return found == conferences_.end() ? nullptr : found->second.get();
+}
+
+void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
+                            const OMRequest& request) {
+    int kind = Replier::requestKind(request);
+    const std::string& userId = connection->userId;
+    if (userId.empty() && !allowedAnonymously(kind)) {
+        replier_.reply(connection, request, Replier::notAuthorized("log in first"));
+        return;
+    }
+    using Root = OMRequestRoot;
+    OMResponse answer = Replier::ack();
+    switch (kind) {
+        case Root::kCheckVersionRequestFieldNumber:
+            answer = OMResponse();
+            answer.MutableExtension(OMResponseRoot::version_checked_response)
+                ->set_session_manager_public_address(settings_.host);
+            break;
+        case Root::kLoginRequestFieldNumber: {
+            const auto& login = request.GetExtension(Root::login_request);
+            const Account* account = accounts_.findByLogin(login.login());
+            if (!account || !AccountStore::verify(*account, login.password())) {
+                platform::log::info(kTag, "log-in refused: bad login or password");
+                answer = loginFailed(OMLoginFailedError::CAUSE_BAD_LOGIN_OR_PASSWORD);
+            } else {
+                answer = logIn(*connection, account);
+            }
+            break;
+        }
+        case Root::kLoginWithTokenRequestFieldNumber: {
+            auto found =
+                sessionTokens_.find(request.GetExtension(Root::login_with_token_request).token());
+            const Account* account =
+                found == sessionTokens_.end() ? nullptr : accounts_.findById(found->second);
+            answer = account ? logIn(*connection, account)
+                             : loginFailed(OMLoginFailedError::CAUSE_SESSION_TOKEN_REFUSED_5);
+            break;
+        }
+        case Root::kExternalLoginRequestFieldNumber:
+            answer = loginFailed(OMLoginFailedError::CAUSE_2);
+            break;
+        case Root::kLogoutRequestFieldNumber:
+            setPresence(userId, OM_PRESENCE_STATUS_OFFLINE);
+            connection->userId.clear();
+            break;
+        case Root::kUpdatePresenceRequestFieldNumber:
+            setPresence(userId,
+                        request.GetExtension(Root::update_presence_request).presence_status());
+            break;
+        case Root::kLoadOwnProfileRequestFieldNumber:
+            answer = OMResponse();
+            *answer.MutableExtension(OMResponseRoot::own_profile_loaded_response)
+                 ->mutable_profile() = profile(*accounts_.findById(userId));
+            break;
+        case Root::kLoadProfileRequestFieldNumber: {
+            answer = OMResponse();
+            auto* loaded = answer.MutableExtension(OMResponseRoot::profile_loaded_response);
+            for (const auto& id : request.GetExtension(Root::load_profile_request).contact_ids()) {
+                if (const Account* account = accounts_.findById(id)) {
+                    *loaded->add_profiles() = contactProfile(*account);
+                }
+            }
+            break;
+        }
+        case Root::kLoadContactsRequestFieldNumber: {
+            answer = OMResponse();
+            auto* loaded = answer.MutableExtension(OMResponseRoot::contacts_loaded_response);
+            const User& user = users_[userId];
+            auto add = [&](const std::string& id, OMGroupType group) {
+                const Account* account = accounts_.findById(id);
+                auto* contact = loaded->add_contacts();
+                contact->set_user_id(id);
+                contact->set_login(account->login);
+                contact->set_nickname(account->nickname);
+                *contact->mutable_group_id() = groupOfType(group);
+                contact->set_presence_status(group == OM_GROUP_TYPE_DEFAULT
+                                                 ? visiblePresence(id)
+                                                 : OM_PRESENCE_STATUS_OFFLINE);
+                contact->set_timestamp(users_[id].presenceTimestamp);
+            };
+            for (const auto& id : user.contacts) {
+                add(id, OM_GROUP_TYPE_DEFAULT);
+            }
+            for (const auto& id : user.requestsSent) {
+                add(id, OM_GROUP_TYPE_INVITATIONS_SENT);
+            }
+            break;
+        }
+        case Root::kLoadContactEventsRequestFieldNumber: {
+            answer = OMResponse();
+            auto* loaded = answer.MutableExtension(OMResponseRoot::contact_events_loaded_response);
+            for (const auto& [askerId, time] : users_[userId].requestsReceived) {
+                auto* event = loaded->add_contact_requested_event();
+                event->set_utc_timestamp(time);
+                *event->mutable_contact() = shortProfile(*accounts_.findById(askerId));
+            }
+            break;
+        }
+        case Root::kLoadGroupsRequestFieldNumber:
+            answer = OMResponse();
+            answer.MutableExtension(OMResponseRoot::groups_loaded_response);
+            break;
+        case Root::kLoadActivitiesRequestFieldNumber: {
+            answer = OMResponse();
+            auto* loaded = answer.MutableExtension(OMResponseRoot::activities_loaded_response);
+            for (const auto& [id, conference] : conferences_) {
+                if (!conference->invited().contains(userId)) {
+                    continue;
+                }
+                auto* active = loaded->add_active_conferences();
+                active->set_conference_id(id);
+                active->set_security_token(conference->securityToken());
+                active->set_conference_manager_host(settings_.host);
+                active->set_conference_manager_port(conference->port());
+                active->mutable_conference_info()->set_conference_id(id);
+                *active->mutable_conference_info()->mutable_owner() =
+                    shortProfile(*accounts_.findById(conference->ownerId()));
+            }
+            break;
+        }
+        case Root::kGetBadgeCounterRequestFieldNumber: {
+            answer = OMResponse();
+            auto* badges = answer.MutableExtension(OMResponseRoot::badge_counter_get_response);
+            for (int type :
+                 request.GetExtension(Root::get_badge_counter_request).badge_counter_types()) {
+                auto* counter = badges->add_badge_counters();
+                counter->set_badge_counter_type(static_cast<OMBadgeCounterType>(type));
+                counter->set_number(0);
+            }
+            break;
+        }
+        case Root::kLoadFavoritesRequestFieldNumber:
+            answer = OMResponse();
+            answer.MutableExtension(OMResponseRoot::favorites_loaded_response);
+            break;
+        case Root::kLoadEventsRequestFieldNumber:
+            answer = OMResponse();
+            answer.MutableExtension(OMResponseRoot::events_loaded_response);
+            break;
+        case Root::kLoadMeetingsRequestFieldNumber: {
+            answer = OMResponse();
+            auto* loaded = answer.MutableExtension(OMResponseRoot::meetings_loaded_response);
+            for (const auto& id : users_[userId].meetings) {
+                auto* meeting = loaded->add_meetings();
+                meeting->set_meeting_id(id);
+                for (const auto& participant : meetings_[id].participants) {
+                    *meeting->add_participants() = shortProfile(*accounts_.findById(participant));
+                }
+            }
+            break;
+        }
+        case Root::kCreateMeetingRequestFieldNumber:
+            answer = createMeeting(
+                userId, request.GetExtension(Root::create_meeting_request).contact_ids());
+            break;
+        case Root::kCreateConferenceRequestFieldNumber: {
+            const auto& create = request.GetExtension(Root::create_conference_request);
+            answer = createConference(userId, create.guest_ids(), create.meeting_id());
+            break;
+        }
+        case Root::kCreateMeetNowConferenceRequestFieldNumber: {
+            const auto& create = request.GetExtension(Root::create_meet_now_conference_request);
+            answer = createConference(userId, create.guest_ids(), create.meeting_id());
+            break;
+        }
+        case Root::kJoinConferenceRequestFieldNumber:
+        case Root::kLeaveConferenceRequestFieldNumber:
+        case Root::kCreateConferenceOffersRequestFieldNumber:
+        case Root::kCreateConferenceAnswerRequestFieldNumber:
+            if (Conference* conference = conferenceFor(request)) {
+                conference->handle(connection, request);
+                return;
+            }
+            answer = Replier::notFound("no such conference");
+            break;
+        case Root::kContactSubscriptionRequestFieldNumber:
+            answer = contactRequest(
+                userId, request.GetExtension(Root::contact_subscription_request).contact_id());
+            break;
+        case Root::kAcceptContactSubscriptionRequestFieldNumber:
+            answer = acceptContact(
+                userId,
+                request.GetExtension(Root::accept_contact_subscription_request).contact_id());
+            break;
+        case Root::kDeclineContactSubscriptionRequestFieldNumber: {
+            const auto& askerId =
+                request.GetExtension(Root::decline_contact_subscription_request).contact_id();
+            if (users_[userId].requestsReceived.erase(askerId) == 0) {
+                answer = Replier::notFound("no contact request from this user");
+            } else {
+                users_[askerId].requestsSent.erase(userId);
+            }
+            break;
+        }
+        case Root::kRemoveContactSubscriptionRequestFieldNumber:
+            answer = removeContact(
+                userId,
+                request.GetExtension(Root::remove_contact_subscription_request).contact_id());
+            break;
+        default:
+            break;
+    }
+    replier_.reply(connection, request, std::move(answer));
+}
+
+OMResponse SessionService::loginFailed(OMLoginFailedError::Cause cause) {
+    OMResponse response;
+    response.MutableExtension(OMResponseRoot::error_response)
+        ->MutableExtension(OMResponseRoot::login_failed_error)
+        ->set_cause(cause);
+    return response;
+}
+
+OMResponse SessionService::logIn(PeerConnection& connection, const Account* account) {
+    connection.userId = account->userId;
+    std::string token = newId();
+    sessionTokens_[token] = account->userId;
+    platform::log::info(kTag, "logged in: " + account->login);
+
+    OMResponse response;
+    auto* loggedIn = response.MutableExtension(OMResponseRoot::logged_in_response);
+    loggedIn->set_login(account->login);
+    loggedIn->set_user_id(account->userId);
+    loggedIn->set_session_id(token);
+    loggedIn->set_server_timestamp(nowMilliseconds());
+    loggedIn->set_network(OM_EXTERNAL_NETWORK_0);
+    loggedIn->set_first_login(false);
+    return response;
+}
+
+OMPresenceStatus SessionService::visiblePresence(const std::string& userId) const {
+    auto found = users_.find(userId);
+    if (found == users_.end() || found->second.presence == OM_PRESENCE_STATUS_HIDDEN) {
+        return OM_PRESENCE_STATUS_OFFLINE;
+    }
+    return found->second.presence;
+}
+
+void SessionService::setPresence(const std::string& userId, OMPresenceStatus status) {
+    User& user = users_[userId];
+    user.presence = status;
+    user.presenceTimestamp = nowMilliseconds();
+    for (const auto& contactId : user.contacts) {
+        pushPresenceTo(contactId, userId);
+    }
+}
+
+void SessionService::pushPresenceTo(const std::string& receiverId, const std::string& userId) {
+    OMPushUp push;
+    auto* updated = push.MutableExtension(OMPushUpRoot::presence_updated_push_up);
+    updated->set_timestamp(users_[userId].presenceTimestamp);
+    updated->set_user_id(userId);
+    updated->set_presence_status(visiblePresence(userId));
+    pushToUser(receiverId, push);
+}
+
+OMResponse SessionService::contactRequest(const std::string& userId, const std::string& contactId) {
+    const Account* contact = accounts_.findById(contactId);
+    if (!contact || contactId == userId) {
+        return Replier::notFound("no such user");
+    }
+    User& user = users_[userId];
+    OMResponse response;
+    auto* subscribed = response.MutableExtension(OMResponseRoot::contact_subscribed_response);
+    *subscribed->mutable_contact() = shortProfile(*contact);
+    if (user.contacts.contains(contactId)) {
+        *subscribed->mutable_group_id() = groupOfType(OM_GROUP_TYPE_DEFAULT);
+        return response;
+    }
+    *subscribed->mutable_group_id() = groupOfType(OM_GROUP_TYPE_INVITATIONS_SENT);
+    std::int64_t now = nowMilliseconds();
+    user.requestsSent.insert(contactId);
+    users_[contactId].requestsReceived[userId] = now;
+
+    OMPushUp push;
+    auto* received = push.MutableExtension(OMPushUpRoot::contact_subscription_received_push_up);
+    *received->mutable_sender() = shortProfile(*accounts_.findById(userId));
+    received->set_utc_timestamp(now);
+    pushToUser(contactId, push);
+    return response;
+}
+
+OMResponse SessionService::acceptContact(const std::string& userId, const std::string& askerId) {
+    User& user = users_[userId];
+    const Account* asker = accounts_.findById(askerId);
+    if (!asker || user.requestsReceived.erase(askerId) == 0) {
+        return Replier::notFound("no contact request from this user");
+    }
+    User& other = users_[askerId];
+    other.requestsSent.erase(userId);
+    user.requestsSent.erase(askerId);
+    other.requestsReceived.erase(userId);
+    user.contacts.insert(askerId);
+    other.contacts.insert(userId);
+
+    OMPushUp push;
+    auto* accepted = push.MutableExtension(OMPushUpRoot::contact_subscription_accepted_push_up);
+    *accepted->mutable_contact() = shortProfile(*accounts_.findById(userId));
+    *accepted->mutable_group_id() = groupOfType(OM_GROUP_TYPE_DEFAULT);
+    accepted->set_utc_timestamp(nowMilliseconds());
+    pushToUser(askerId, push);
+    // Now that they are contacts, each learns where the other stands.
+    pushPresenceTo(askerId, userId);
+    pushPresenceTo(userId, askerId);
+
+    OMResponse response;
+    auto* answer =
+        response.MutableExtension(OMResponseRoot::contact_subscription_accepted_response);
+    *answer->mutable_contact() = contactProfile(*asker);
+    *answer->mutable_group_id() = groupOfType(OM_GROUP_TYPE_DEFAULT);
+    return response;
+}
+
+OMResponse SessionService::removeContact(const std::string& userId, const std::string& contactId) {
+    User& user = users_[userId];
+    auto other = users_.find(contactId);
+    if (other == users_.end()) {
+        return Replier::notFound("no such user");
+    }
+    bool known = user.contacts.erase(contactId) + user.requestsSent.erase(contactId) +
+                     user.requestsReceived.erase(contactId) >
+                 0;
+    other->second.contacts.erase(userId);
+    other->second.requestsSent.erase(userId);
+    other->second.requestsReceived.erase(userId);
+    if (!known) {
+        return Replier::notFound("not a contact");
+    }
+    OMPushUp push;
+    push.MutableExtension(OMPushUpRoot::own_contact_removed_push_up)->set_contact_id(userId);
+    pushToUser(contactId, push);
+    return Replier::ack();
+}
+
+OMResponse SessionService::createMeeting(
+    const std::string& ownerId, const google::protobuf::RepeatedPtrField<std::string>& contacts) {
+    Meeting meeting{newId(), {ownerId}};
+    for (const auto& id : contacts) {
+        if (accounts_.findById(id) && id != ownerId) {
+            meeting.participants.push_back(id);
+        }
+    }
+    OMResponse response;
+    auto* created =
+        response.MutableExtension(OMResponseRoot::meeting_created_response)->mutable_meeting();
+    created->set_meeting_id(meeting.id);
+    for (const auto& id : meeting.participants) {
+        *created->add_participants() = shortProfile(*accounts_.findById(id));
+        users_[id].meetings.push_back(meeting.id);
+    }
+    meetings_[meeting.id] = std::move(meeting);
+    return response;
+}
+
+OMResponse SessionService::createConference(
+    const std::string& ownerId, const google::protobuf::RepeatedPtrField<std::string>& guests,
+    const std::string& meetingId) {
+    std::set<std::string> invited;
+    for (const auto& id : guests) {
+        if (accounts_.findById(id)) {
+            invited.insert(id);
+        }
+    }
+    if (auto meeting = meetings_.find(meetingId); meeting != meetings_.end()) {
+        invited.insert(meeting->second.participants.begin(), meeting->second.participants.end());
+    }
+    invited.erase(ownerId);
+
+    Conference::Events events;
+    events.pushToUser = [weak = weak_from_this()](const std::string& userId, const OMPushUp& push) {
+        if (auto self = weak.lock()) {
+            self->pushToUser(userId, push);
+        }
+    };
+    events.ended = [weak = weak_from_this()](const std::string& id) {
+        if (auto self = weak.lock()) {
+            self->conferences_.erase(id);
+        }
+    };
+    auto conference = std::make_shared<Conference>(context_, replier_, settings_.maxFrameSize,
+                                                   newId(), ownerId, invited, std::move(events));
+    if (!conference->listen(settings_.host, settings_.conferencePortFirst,
+                            settings_.conferencePortLast)) {
+        OMResponse response;
+        response.MutableExtension(OMResponseRoot::error_response)
+            ->MutableExtension(OMResponseRoot::transient_error_response);
+        return response;
+    }
+    conferences_[conference->id()] = conference;
+
+    OMConferenceInfo info;
+    info.set_conference_id(conference->id());
+    info.set_meeting_id(meetingId);
+    *info.mutable_owner() = shortProfile(*accounts_.findById(ownerId));
+    std::int64_t now = nowMilliseconds();
+
+    OMResponse response;
+    auto* created = response.MutableExtension(OMResponseRoot::conference_created_response);
+    created->set_conference_id(conference->id());
+    created->set_security_token(conference->securityToken());
+    created->set_conference_manager_host(settings_.host);
+    created->set_conference_manager_port(conference->port());
+    *created->mutable_conference_info() = info;
+    for (const auto& guest : invited) {
+        auto* invitation = created->add_invitations();
+        *invitation->mutable_user() = shortProfile(*accounts_.findById(guest));
+        invitation->set_countdown_timestamp(now);
+    }
+
+    OMPushUp push;
+    auto* received = push.MutableExtension(OMPushUpRoot::invitation_received_push_up);
+    received->set_conference_id(conference->id());
+    received->set_security_token(conference->securityToken());
+    received->set_conference_manager_host(settings_.host);
+    received->set_conference_manager_port(conference->port());
+    received->set_inviter_id(ownerId);
+    *received->mutable_invitations() = created->invitations();
+    *received->mutable_conference_info() = info;
+    for (const auto& guest : invited) {
+        pushToUser(guest, push);
+    }
+    return response;
+}
+
+OMShortProfile SessionService::shortProfile(const Account& account) const {
+    OMShortProfile profile;
+    profile.set_user_id(account.userId);
+    profile.set_nickname(account.nickname);
+    profile.set_firstname(account.firstName);
+    profile.set_lastname(account.lastName);
+    return profile;
+}
+
+OMProfile SessionService::profile(const Account& account) const {
+    OMProfile profile;
+    profile.set_version(1);
+    profile.set_nickname(account.nickname);
+    profile.set_firstname(account.firstName);
+    profile.set_lastname(account.lastName);
+    auto* email = profile.add_emails();
+    email->set_email(account.login);
+    email->set_validated(true);
+    email->set_is_default(true);
+    return profile;
+}
+
+OMContactProfile SessionService::contactProfile(const Account& account) const {
+    OMContactProfile contact;
+    contact.set_user_id(account.userId);
+    contact.set_login(account.login);
+    contact.set_presence_status(visiblePresence(account.userId));
+    *contact.mutable_profile() = profile(account);
+    return contact;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "server/AccountStore.h"
+#include "server/Conference.h"
+#include "server/PeerConnection.h"
+#include "server/Replier.h"
+#include "server/ServerSettings.h"
+
+#include <asio.hpp>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The session server's state and its answers: log-ins, presence, contacts, the
+// repository loads and the creation of conferences. Everything runs on the server's
+// one io_context thread.
+class SessionService : public PeerConnectionListener,
+                       public std::enable_shared_from_this<SessionService> {
+  public:
+    SessionService(asio::io_context& context, ServerSettings settings, AccountStore accounts,
+                   std::shared_ptr<ServerScript> script);
+
+    // Binds the session listener; the port it got, or 0 with `error` set.
+    std::uint16_t listen(std::string* error);
+    void stop();
+
+    void pushToUser(const std::string& userId, const OMPushUp& push);
+    void pushToAll(const OMPushUp& push);
+    void sendRawToAll(const std::string& bytes);
+
+    void peerConnectionDidReceive(PeerConnection& connection,
+                                  const OMClientMessageDown& message) override;
+    void peerConnectionDidClose(PeerConnection& connection) override;
+
+  private:
+    struct User {
+        OMPresenceStatus presence = OM_PRESENCE_STATUS_OFFLINE;
+        std::int64_t presenceTimestamp = 0;
+        std::set<std::string> contacts;
+        std::set<std::string> requestsSent;                    // users asked to become contacts
+        std::map<std::string, std::int64_t> requestsReceived;  // asker -> time
+        std::vector<std::string> meetings;
+    };
+    struct Meeting {
+        std::string id;
+        std::vector<std::string> participants;
+    };
+
+    void accept();
+    void handle(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
+    OMResponse logIn(PeerConnection& connection, const Account* account);
+    OMResponse loginFailed(OMLoginFailedError::Cause cause);
+    OMResponse contactRequest(const std::string& userId, const std::string& contactId);
+    OMResponse acceptContact(const std::string& userId, const std::string& askerId);
+    OMResponse removeContact(const std::string& userId, const std::string& contactId);
+    OMResponse createConference(const std::string& ownerId,
+                                const google::protobuf::RepeatedPtrField<std::string>& guests,
+                                const std::string& meetingId);
+    OMResponse createMeeting(const std::string& ownerId,
+                             const google::protobuf::RepeatedPtrField<std::string>& contacts);
+    void setPresence(const std::string& userId, OMPresenceStatus status);
+    void pushPresenceTo(const std::string& receiverId, const std::string& userId);
+    bool isOnline(const std::string& userId) const;
+
+    OMShortProfile shortProfile(const Account& account) const;
+    OMContactProfile contactProfile(const Account& account) const;
+    OMProfile profile(const Account& account) const;
+    OMPresenceStatus visiblePresence(const std::string& userId) const;
+    Conference* conferenceFor(const OMRequest& request);
+
+    asio::io_context& context_;
+    asio::ip::tcp::acceptor acceptor_;
+    ServerSettings settings_;
+    AccountStore accounts_;
+    Replier replier_;
+    std::map<std::uint64_t, std::shared_ptr<PeerConnection>> connections_;
+    std::map<std::string, User> users_;
+    std::map<std::string, std::string> sessionTokens_;  // token -> user id
+    std::map<std::string, Meeting> meetings_;
+    std::map<std::string, std::shared_ptr<Conference>> conferences_;
+};

@@ -1,0 +1,134 @@
+// ombrel-server: the stand-in session server and conference manager on loopback.
+
+#include "platform/log/Log.h"
+#include "server/AccountStore.h"
+#include "server/SessionServer.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void usage(std::ostream& out) {
+    out << "usage: ombrel-server [--host H] [--port P] [--accounts FILE]\n"
+           "                     [--conference-ports FIRST-LAST] [--max-frame-size BYTES]\n"
+           "       ombrel-server --hash-password   (reads the password from standard input)\n";
+}
+
+std::optional<unsigned long> number(std::string_view text, unsigned long max) {
+    if (text.empty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    unsigned long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return value <= max ? std::optional(value) : std::nullopt;
+}
+
+int hashPassword() {
+    // Read from standard input so that the password shows in no process list.
+    std::string password;
+    std::getline(std::cin, password);
+    std::cout << AccountStore::hashForPasswordText(password) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerSettings settings;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view option = argv[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        std::optional<std::string_view> argument;
+        if (option == "--hash-password") {
+            return hashPassword();
+        }
+        if (option == "--help" || option == "-h") {
+            usage(std::cout);
+            return 0;
+        }
+        if (option != "--host" && option != "--port" && option != "--accounts" &&
+            option != "--conference-ports" && option != "--max-frame-size") {
+            std::cerr << "ombrel-server: unknown option " << option << "\n";
+            usage(std::cerr);
+            return 2;
+        }
+        argument = value();
+        if (!argument) {
+            std::cerr << "ombrel-server: " << option << " needs a value\n";
+            return 2;
+        }
+        bool ok = true;
+        if (option == "--host") {
+            settings.host = std::string(*argument);
+        } else if (option == "--port") {
+            auto port = number(*argument, 65535);
+            ok = port.has_value();
+            settings.port = static_cast<std::uint16_t>(port.value_or(0));
+        } else if (option == "--accounts") {
+            settings.accountsPath = std::string(*argument);
+        } else if (option == "--conference-ports") {
+            auto dash = argument->find('-');
+            auto first = number(argument->substr(0, dash), 65535);
+            auto last =
+                dash == std::string_view::npos ? first : number(argument->substr(dash + 1), 65535);
+            ok = first && last && *first <= *last;
+            settings.conferencePortFirst = static_cast<std::uint16_t>(first.value_or(0));
+            settings.conferencePortLast = static_cast<std::uint16_t>(last.value_or(0));
+        } else {
+            auto size = number(*argument, 0xFFFFFFFFul);
+            ok = size && *size > 0;
+            settings.maxFrameSize = size.value_or(0);
+        }
+        if (!ok) {
+            std::cerr << "ombrel-server: bad value for " << option << ": " << *argument << "\n";
+            return 2;
+        }
+    }
+
+    platform::Error error;
+    auto accounts = AccountStore::load(settings.accountsPath, &error);
+    if (!accounts) {
+        std::cerr << "ombrel-server: " << error.description << "\n";
+        return 1;
+    }
+    std::size_t accountCount = accounts->accounts().size();
+
+    // Block the stop signals before the server's thread starts, so that only this thread
+    // takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    SessionServer server(settings, std::move(*accounts));
+    if (!server.start(&error)) {
+        std::cerr << "ombrel-server: " << error.description << "\n";
+        return 1;
+    }
+    std::cout << "ombrel-server: listening on " << server.host() << ":" << server.port() << " ("
+              << accountCount << " accounts from " << settings.accountsPath
+              << "; conference managers on ports " << settings.conferencePortFirst << "-"
+              << settings.conferencePortLast << ")" << std::endl;
+
+    int received = 0;
+    sigwait(&signals, &received);
+    std::cout << "ombrel-server: stopping" << std::endl;
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,173 @@
+#include "tests/server/ServerFixture.h"
+
+namespace {
+
+class ConferenceTest : public ServerFixture {
+  protected:
+    struct Created {
+        std::string id;
+        std::string token;
+        std::uint16_t port = 0;
+    };
+
+    Created create(TestClient& owner, const std::string& guest) {
+        auto response = owner.request([&](OMRequest& r) {
+            r.MutableExtension(OMRequestRoot::create_meet_now_conference_request)
+                ->add_guest_ids(guest);
+        });
+        EXPECT_TRUE(response &&
+                    response->HasExtension(OMResponseRoot::conference_created_response));
+        const auto& created = response->GetExtension(OMResponseRoot::conference_created_response);
+        EXPECT_EQ(created.conference_manager_host(), "127.0.0.1");
+        return {created.conference_id(), created.security_token(),
+                static_cast<std::uint16_t>(created.conference_manager_port())};
+    }
+
+    static std::optional<OMResponse> join(TestClient& client, const Created& conference,
+                                          const std::string& userId, const std::string& token) {
+        return client.request([&](OMRequest& r) {
+            auto* join = r.MutableExtension(OMRequestRoot::join_conference_request);
+            join->set_conference_id(conference.id);
+            join->set_security_token(token);
+            join->set_user_id(userId);
+            join->set_device_type(OM_DEVICE_TYPE_MAC);
+        });
+    }
+
+    static std::optional<OMResponse> offer(TestClient& client, const Created& conference,
+                                           const std::string& from, const std::string& to,
+                                           const std::string& sdp) {
+        return client.request([&](OMRequest& r) {
+            auto* offers = r.MutableExtension(OMRequestRoot::create_conference_offers_request);
+            offers->set_conference_id(conference.id);
+            offers->set_security_token(conference.token);
+            offers->set_user_id(from);
+            auto* offer = offers->add_offers();
+            offer->set_to_peer_id(to);
+            offer->mutable_session_description()->set_type("offer");
+            offer->mutable_session_description()->set_sdp(sdp);
+            offer->add_session_candidates()->set_sdp("candidate:" + sdp);
+        });
+    }
+};
+
+TEST_F(ConferenceTest, TwoClientsJoinAndTheirOffersReachEachOther) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    auto bob = loggedIn(kBobLogin, kBobPassword);
+    Created conference = create(*alice, bobId);
+    ASSERT_NE(conference.port, 0);
+
+    auto invitation = bob->waitForPush(OMPushUpRoot::kInvitationReceivedPushUpFieldNumber);
+    ASSERT_TRUE(invitation);
+    const auto& invited = invitation->GetExtension(OMPushUpRoot::invitation_received_push_up);
+    EXPECT_EQ(invited.conference_id(), conference.id);
+    EXPECT_EQ(invited.security_token(), conference.token);
+    EXPECT_EQ(invited.conference_manager_port(), conference.port);
+
+    TestClient aliceManager(conference.port);
+    TestClient bobManager(conference.port);
+    auto aliceJoined = join(aliceManager, conference, aliceId, conference.token);
+    ASSERT_TRUE(aliceJoined &&
+                aliceJoined->HasExtension(OMResponseRoot::conference_joined_response));
+    auto bobJoined = join(bobManager, conference, bobId, conference.token);
+    ASSERT_TRUE(bobJoined);
+    EXPECT_EQ(
+        bobJoined->GetExtension(OMResponseRoot::conference_joined_response).participants_size(), 2);
+
+    auto onAir = aliceManager.waitForPush(OMPushUpRoot::kUserStatusUpdatedPushUpFieldNumber);
+    ASSERT_TRUE(onAir);
+    EXPECT_EQ(onAir->GetExtension(OMPushUpRoot::user_status_updated_push_up).user_id(), bobId);
+    EXPECT_EQ(onAir->GetExtension(OMPushUpRoot::user_status_updated_push_up).user_status(),
+              OM_CONFERENCE_USER_STATUS_ON_AIR);
+
+    ASSERT_TRUE(offer(aliceManager, conference, aliceId, bobId, "from-alice"));
+    ASSERT_TRUE(offer(bobManager, conference, bobId, aliceId, "from-bob"));
+    auto atBob = bobManager.waitForPush(OMPushUpRoot::kConferenceOfferCreatedPushUpFieldNumber);
+    auto atAlice = aliceManager.waitForPush(OMPushUpRoot::kConferenceOfferCreatedPushUpFieldNumber);
+    ASSERT_TRUE(atBob && atAlice);
+    const auto& bobGot = atBob->GetExtension(OMPushUpRoot::conference_offer_created_push_up);
+    EXPECT_EQ(bobGot.conference_id(), conference.id);
+    EXPECT_EQ(bobGot.user_id(), aliceId);
+    EXPECT_EQ(bobGot.offer().sdp(), "from-alice");
+    ASSERT_EQ(bobGot.candidates_size(), 1);
+    EXPECT_EQ(bobGot.candidates(0).sdp(), "candidate:from-alice");
+    EXPECT_EQ(atAlice->GetExtension(OMPushUpRoot::conference_offer_created_push_up).user_id(),
+              bobId);
+
+    auto answered = bobManager.request([&](OMRequest& r) {
+        auto* answer = r.MutableExtension(OMRequestRoot::create_conference_answer_request);
+        answer->set_conference_id(conference.id);
+        answer->set_security_token(conference.token);
+        answer->set_user_id(bobId);
+        answer->set_to_peer_id(aliceId);
+        answer->mutable_session_description()->set_type("answer");
+        answer->mutable_session_description()->set_sdp("answer-from-bob");
+    });
+    ASSERT_TRUE(answered && answered->HasExtension(OMResponseRoot::ack_response));
+    auto answer = aliceManager.waitForPush(OMPushUpRoot::kConferenceAnswerCreatedPushUpFieldNumber);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetExtension(OMPushUpRoot::conference_answer_created_push_up).user_id(),
+              bobId);
+    EXPECT_EQ(answer->GetExtension(OMPushUpRoot::conference_answer_created_push_up).answer().sdp(),
+              "answer-from-bob");
+}
+
+TEST_F(ConferenceTest, AVanishedParticipantIsRemovedAndTheLastLeaveEndsTheConference) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    auto bob = loggedIn(kBobLogin, kBobPassword);
+    Created conference = create(*alice, bobId);
+
+    TestClient aliceManager(conference.port);
+    auto bobManager = std::make_unique<TestClient>(conference.port);
+    ASSERT_TRUE(join(aliceManager, conference, aliceId, conference.token));
+    ASSERT_TRUE(join(*bobManager, conference, bobId, conference.token));
+    ASSERT_TRUE(aliceManager.waitForPush(OMPushUpRoot::kUserStatusUpdatedPushUpFieldNumber));
+
+    bobManager.reset();
+    auto left = aliceManager.waitForPush(OMPushUpRoot::kUserStatusUpdatedPushUpFieldNumber);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->GetExtension(OMPushUpRoot::user_status_updated_push_up).user_id(), bobId);
+    EXPECT_EQ(left->GetExtension(OMPushUpRoot::user_status_updated_push_up).user_status(),
+              OM_CONFERENCE_USER_STATUS_LEFT);
+
+    auto leave = aliceManager.request([&](OMRequest& r) {
+        auto* leave = r.MutableExtension(OMRequestRoot::leave_conference_request);
+        leave->set_conference_id(conference.id);
+        leave->set_security_token(conference.token);
+        leave->set_user_id(aliceId);
+    });
+    ASSERT_TRUE(leave && leave->HasExtension(OMResponseRoot::ack_response));
+    for (TestClient* client : {alice.get(), bob.get()}) {
+        auto destroyed = client->waitForPush(OMPushUpRoot::kConferenceDestroyedPushUpFieldNumber);
+        ASSERT_TRUE(destroyed);
+        EXPECT_EQ(
+            destroyed->GetExtension(OMPushUpRoot::conference_destroyed_push_up).conference_id(),
+            conference.id);
+    }
+    EXPECT_TRUE(aliceManager.waitForClose());
+}
+
+TEST_F(ConferenceTest, JoiningNeedsTheTokenAndAnInvitation) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    Created conference = create(*alice, std::string(16, '\x09'));
+    TestClient manager(conference.port);
+    struct Case {
+        const char* name;
+        std::string userId;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"wrong token", aliceId, "not-the-token"},
+        {"not invited", bobId, conference.token},
+    };
+    for (const auto& c : cases) {
+        auto response = join(manager, conference, c.userId, c.token);
+        ASSERT_TRUE(response) << c.name;
+        EXPECT_EQ(errorKind(*response), OMResponseRoot::kNotAuthorizedErrorResponseFieldNumber)
+            << c.name;
+    }
+    auto response = join(manager, conference, aliceId, conference.token);
+    EXPECT_TRUE(response && response->HasExtension(OMResponseRoot::conference_joined_response));
+}
+
+}  // namespace
