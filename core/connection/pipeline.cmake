@@ -11,6 +11,7 @@ target_sources(ombrel_core_connection PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RequestHandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RequestHandlerFactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RequestProcessingContext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RequestBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RequestProcessor.cpp
 )
 target_link_libraries(ombrel_core_connection PUBLIC
