@@ -1,8 +1,8 @@
-ombrel_add_test(RequestPipelineTest
+ombrel_add_test(connection_request_pipeline_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RequestPipelineTest.cpp
     LIBS ombrel_core_connection
     LABELS concurrent)
-ombrel_add_test(RequestBuilderTest
+ombrel_add_test(connection_request_builder_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RequestBuilderTest.cpp
     LIBS ombrel_core_connection
     LABELS concurrent)

@@ -1,0 +1,45 @@
+#include "core/connection/ConnectionRegistration.h"
+
+#include "core/connection/ClientMessageBuilder.h"
+#include "core/connection/MediaSessionStore.h"
+#include "core/connection/ProtocolVersionReader.h"
+#include "core/connection/SessionProvider.h"
+#include "core/connection/SessionSettings.h"
+#include "core/connection/SessionStore.h"
+#include "core/connection/UserSessionHolder.h"
+#include "toolkit/KTEventBus.h"
+
+void registerConnectionClasses(platform::di::Container& container,
+                               PushListenerLookup pushListener) {
+    using platform::di::Container;
+    using platform::di::Scope;
+
+    container.registerClass<SessionSettings>(Scope::Shared);
+    container.registerClass<ProtocolVersionReader>(Scope::Shared);
+    container.registerClass<ClientMessageBuilder>(Scope::Shared, [](Container& c) {
+        return std::make_shared<ClientMessageBuilder>(c.object<ProtocolVersionReader>());
+    });
+    container.registerClass<UserSessionHolder>(Scope::Shared, [](Container& c) {
+        return UserSessionHolder::create(c.object<KTEventBus>());
+    });
+
+    // Providers are made anew for every binding and every one-shot session.
+    auto providers = [pushListener](Container& c) {
+        const SessionSettings settings = *c.object<SessionSettings>();
+        return [settings, pushListener] {
+            return SessionProvider::create(settings, [settings, pushListener] {
+                std::shared_ptr<MessageListening> listener =
+                    pushListener ? pushListener() : nullptr;
+                return ProtobufClient::create({}, listener, settings.maximumFrameSize);
+            });
+        };
+    };
+    container.registerClass<SessionStore>(Scope::Shared, [providers](Container& c) {
+        return std::make_shared<SessionStore>(*c.object<SessionSettings>(), c.object<KTEventBus>(),
+                                              c.object<UserSessionHolder>(), providers(c));
+    });
+    container.registerClass<MediaSessionStore>(Scope::Shared, [providers](Container& c) {
+        return std::make_shared<MediaSessionStore>(*c.object<SessionSettings>(),
+                                                   c.object<KTEventBus>(), providers(c));
+    });
+}

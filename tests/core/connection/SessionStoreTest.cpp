@@ -1,0 +1,343 @@
+// The main, anonymous, background and conference sessions against scripted
+// loopback servers: where each connects, what it publishes, when it closes.
+#include "core/connection/AuthenticatedMonitorEvent.h"
+#include "core/connection/ConnectedMonitorEvent.h"
+#include "core/connection/ConnectingMonitorEvent.h"
+#include "core/connection/ConnectionClosedMonitorEvent.h"
+#include "core/connection/ConnectionClosingMonitorEvent.h"
+#include "core/connection/ConnectionErrors.h"
+#include "core/connection/MediaConnectionClosedMonitorEvent.h"
+#include "core/connection/MediaSessionStore.h"
+#include "core/connection/MessageExtensions.h"
+#include "core/connection/SessionStore.h"
+#include "core/connection/UserSessionHolder.h"
+#include "requests/Request.pb.h"
+#include "responses/Response.pb.h"
+#include "tests/core/connection/support/Hex.h"
+#include "tests/core/connection/support/RecordingBusListener.h"
+#include "tests/core/connection/support/ScriptedPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testpeer::hex;
+
+constexpr auto kKeepAlive = 40ms;
+
+// Waits, with a generous bound, for what another thread finishes just after it
+// published.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The session server: answers every request with an acknowledgement.
+testpeer::Responder acknowledgingEverything() {
+    return [](testpeer::PeerConnection& connection,
+              const std::shared_ptr<const OMClientMessageDown>& message) {
+        if (message->hasRequest()) {
+            connection.send(*testpeer::acknowledgement(message->request().messageId()));
+        }
+    };
+}
+
+std::shared_ptr<const OMRequest> oneWayRequest() {
+    return MessageExtensions::toRequest(OMCheckVersionRequest::defaultInstance(),
+                                        OMRequestRoot::checkVersionRequest());
+}
+
+class SessionStoreTest : public testing::Test {
+  protected:
+    SessionSettings settings() const {
+        SessionSettings made;
+        made.defaultHostAddress = "127.0.0.1";
+        made.defaultHostPort = defaultServer.port();
+        made.connectTimeout = 5s;
+        made.keepAliveInterval = kKeepAlive;
+        made.responseTimeout = 5s;
+        return made;
+    }
+
+    // Every frame is a keep-alive for `window`.
+    static void expectOnlyKeepAlives(testpeer::PeerConnection& server, int atLeast) {
+        for (int tick = 0; tick < atLeast; ++tick) {
+            auto frame = server.nextFrame();
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(hex(frame->frame), "06 12 04 A2 D4 0E 00");
+        }
+    }
+
+    testpeer::ScriptedPeer defaultServer{acknowledgingEverything()};
+    // The server that the version check names: another loopback address, same port.
+    testpeer::ScriptedPeer namedServer{acknowledgingEverything(), "127.0.0.2",
+                                       defaultServer.port()};
+    std::shared_ptr<KTEventBus> bus = std::make_shared<KTEventBus>();
+    std::shared_ptr<UserSessionHolder> holder = UserSessionHolder::create(bus);
+    std::shared_ptr<testpeer::RecordingBusListener> events =
+        testpeer::RecordingBusListener::following(
+            *bus,
+            {ConnectingMonitorEvent::classEventType(), ConnectedMonitorEvent::classEventType(),
+             ConnectionClosingMonitorEvent::classEventType(),
+             ConnectionClosedMonitorEvent::classEventType(),
+             MediaConnectionClosedMonitorEvent::classEventType()});
+    SessionStore store{settings(), bus, holder};
+};
+
+TEST_F(SessionStoreTest, MainSessionConnectsToTheNamedServerOnceAndPublishesItsLifecycle) {
+    store.setServerHost("127.0.0.2");
+    platform::Error error;
+    auto session = store.openSession(&error);
+    ASSERT_TRUE(session) << error.domain << " " << error.code << " " << error.description;
+    auto server = namedServer.nextConnection();
+    ASSERT_TRUE(server);
+    auto connecting =
+        std::dynamic_pointer_cast<const ConnectingMonitorEvent>(events->waitFor(2)[0]);
+    ASSERT_TRUE(connecting);
+    EXPECT_EQ(connecting->serverHost, "127.0.0.2");
+    EXPECT_EQ(connecting->serverPort, defaultServer.port());
+    EXPECT_EQ(events->types(),
+              (std::vector<std::string>{"ConnectingMonitorEvent", "ConnectedMonitorEvent"}));
+    expectOnlyKeepAlives(*server, 2);
+
+    // The next session reuses the connection and publishes nothing.
+    auto again = store.openSession(&error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(events->types().size(), 2u);
+    again->request(*oneWayRequest(), &error);
+    EXPECT_TRUE(error.domain.empty());
+    EXPECT_EQ(namedServer.acceptedCount(), 1u);
+    EXPECT_EQ(defaultServer.acceptedCount(), 0u);
+
+    store.endSession();
+    EXPECT_TRUE(server->waitUntilClosedByClient());
+    auto all = events->waitFor(4);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2]->eventType(), "ConnectionClosingMonitorEvent");
+    auto closed = std::dynamic_pointer_cast<const ConnectionClosedMonitorEvent>(all[3]);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->error);
+    EXPECT_FALSE(store.getCurrentSession());
+}
+
+TEST_F(SessionStoreTest, NewServerHostIsUsedFromTheNextBinding) {
+    store.setServerHost("127.0.0.1");
+    platform::Error error;
+    ASSERT_TRUE(store.openSession(&error));
+    store.setServerHost("127.0.0.2");
+    ASSERT_TRUE(store.openSession(&error));
+    EXPECT_EQ(defaultServer.acceptedCount(), 1u);
+    EXPECT_EQ(namedServer.acceptedCount(), 0u);
+
+    store.endSession();
+    ASSERT_TRUE(store.openSession(&error));
+    EXPECT_TRUE(namedServer.nextConnection());
+}
+
+TEST_F(SessionStoreTest, UnusableServerHostFailsWithoutConnecting) {
+    platform::Error error;
+    EXPECT_FALSE(store.openSession(&error));  // no server named yet
+    EXPECT_TRUE(
+        error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::InvalidEndPoint)));
+    store.setServerHost("");
+    error = {};
+    EXPECT_FALSE(store.openSession(&error));
+    EXPECT_TRUE(
+        error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::InvalidEndPoint)));
+    EXPECT_TRUE(events->types().empty());
+}
+
+TEST_F(SessionStoreTest, BrokenMainConnectionPublishesItsErrorAndForgetsTheUser) {
+    const KTGUID user = KTGUID::random();
+    bus->publishEvent(std::make_shared<const AuthenticatedMonitorEvent>(user, KTGUID::random()));
+    holder->setSessionToken(KTGUID::random());
+    ASSERT_EQ(holder->userId(), user);
+
+    store.setServerHost("127.0.0.2");
+    platform::Error error;
+    ASSERT_TRUE(store.openSession(&error));
+    auto server = namedServer.nextConnection();
+    ASSERT_TRUE(server);
+    server->close();
+
+    auto all = events->waitFor(3);
+    ASSERT_EQ(all.size(), 3u);
+    auto closed = std::dynamic_pointer_cast<const ConnectionClosedMonitorEvent>(all[2]);
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->error);
+    EXPECT_TRUE(closed->wasAuthenticated);
+    EXPECT_FALSE(holder->userId());
+    EXPECT_TRUE(eventually([&] { return !holder->sessionToken(); }));
+    EXPECT_FALSE(store.getCurrentSession());
+
+    // The next session binds anew.
+    ASSERT_TRUE(store.openSession(&error));
+    EXPECT_TRUE(namedServer.nextConnection());
+}
+
+TEST_F(SessionStoreTest, OneShotSessionsServeOneRequestWithoutKeepAlive) {
+    store.setServerHost("127.0.0.2");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Session>(platform::Error*)> open;
+        testpeer::ScriptedPeer* server;
+    };
+    const Case cases[] = {
+        {"anonymous", [&](platform::Error* e) { return store.openAnonymousSession(e); },
+         &defaultServer},
+        {"background", [&](platform::Error* e) { return store.openBackgroundSession(e); },
+         &namedServer},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform::Error error;
+        auto session = row.open(&error);
+        ASSERT_TRUE(session) << error.description;
+        auto server = row.server->nextConnection();
+        ASSERT_TRUE(server);
+        EXPECT_FALSE(server->nextFrame(4 * kKeepAlive)) << "no keep-alive";
+        session->request(*oneWayRequest(), &error);
+        EXPECT_TRUE(error.domain.empty());
+        EXPECT_TRUE(session->isClosed());
+        EXPECT_TRUE(server->waitUntilClosedByClient());
+    }
+    EXPECT_TRUE(events->types().empty()) << "one-shot sessions publish nothing";
+}
+
+TEST_F(SessionStoreTest, OneShotSessionToNoServerFails) {
+    SessionSettings unreachable = settings();
+    unreachable.defaultHostPort = testpeer::ScriptedPeer::closedPort();
+    SessionStore other(unreachable, bus, holder);
+    platform::Error error;
+    EXPECT_FALSE(other.openAnonymousSession(&error));
+    EXPECT_TRUE(error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::NotConnected)));
+}
+
+class MediaSessionStoreTest : public SessionStoreTest {
+  protected:
+    MediaSessionStore media{settings(), bus};
+    const KTGUID conference = KTGUID::random();
+};
+
+TEST_F(MediaSessionStoreTest, ConferenceConnectionOpensOnceAndClosesAtTheLeave) {
+    // Two joins of one conference at once connect once.
+    std::vector<std::future<platform::Error>> joins;
+    for (int index = 0; index < 2; ++index) {
+        joins.push_back(std::async(std::launch::async, [&] {
+            platform::Error error;
+            media.registerMediaSession("127.0.0.2", defaultServer.port(), conference.string(),
+                                       &error);
+            return error;
+        }));
+    }
+    for (auto& join : joins) {
+        EXPECT_TRUE(join.get().domain.empty());
+    }
+    auto server = namedServer.nextConnection();
+    ASSERT_TRUE(server);
+    EXPECT_EQ(namedServer.acceptedCount(), 1u);
+    expectOnlyKeepAlives(*server, 1);
+
+    auto session = media.openMediaSession(conference);
+    ASSERT_TRUE(session);
+    platform::Error error;
+    session->request(*oneWayRequest(), &error);
+    EXPECT_TRUE(error.domain.empty());
+
+    media.endMediaSession(conference);
+    EXPECT_TRUE(server->waitUntilClosedByClient());
+    auto closed =
+        std::dynamic_pointer_cast<const MediaConnectionClosedMonitorEvent>(events->waitFor(1)[0]);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->conferenceId, conference.string());
+    EXPECT_FALSE(closed->error);
+    EXPECT_THROW(media.openMediaSession(conference), NoMediaSessionError);
+}
+
+TEST_F(MediaSessionStoreTest, BrokenConferenceConnectionKeepsTheUsersSessionToken) {
+    const KTGUID token = KTGUID::random();
+    holder->setSessionToken(token);
+    platform::Error error;
+    media.registerMediaSession("127.0.0.2", defaultServer.port(), conference.string(), &error);
+    ASSERT_TRUE(error.domain.empty());
+    auto server = namedServer.nextConnection();
+    ASSERT_TRUE(server);
+    server->close();
+
+    auto all = events->waitFor(1);
+    ASSERT_EQ(all.size(), 1u);
+    auto closed = std::dynamic_pointer_cast<const MediaConnectionClosedMonitorEvent>(all[0]);
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->error);
+    EXPECT_EQ(holder->sessionToken(), token);
+    // Still registered, but no longer up.
+    EXPECT_FALSE(media.openMediaSession(conference));
+}
+
+TEST_F(MediaSessionStoreTest, FailedRegistrationStaysUntilTheLeave) {
+    platform::Error error;
+    const auto closedPort = testpeer::ScriptedPeer::closedPort();
+    media.registerMediaSession("127.0.0.1", closedPort, conference.string(), &error);
+    EXPECT_TRUE(error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::NotConnected)));
+    EXPECT_FALSE(media.openMediaSession(conference));
+
+    error = {};
+    media.registerMediaSession("127.0.0.2", defaultServer.port(), conference.string(), &error);
+    EXPECT_TRUE(error.domain.empty());
+    EXPECT_FALSE(media.openMediaSession(conference)) << "a second registration does nothing";
+
+    media.endMediaSession(conference);
+    media.registerMediaSession("127.0.0.2", defaultServer.port(), conference.string(), &error);
+    EXPECT_TRUE(media.openMediaSession(conference));
+}
+
+TEST_F(MediaSessionStoreTest, ServerNamedEndPointsAreCheckedBeforeConnecting) {
+    struct Case {
+        const char* host;
+        std::int64_t port;
+    };
+    const Case cases[] = {
+        {"", 10001},
+        {"127.0.0.2", 0},
+        {"127.0.0.2", -1},
+        {"127.0.0.2", 65536},
+        {"127.0.0.2", (std::int64_t{1} << 32) + defaultServer.port()},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.host) + ":" + std::to_string(row.port));
+        platform::Error error;
+        media.registerMediaSession(row.host, row.port, conference.string(), &error);
+        EXPECT_TRUE(
+            error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::InvalidEndPoint)));
+        EXPECT_THROW(media.openMediaSession(conference), NoMediaSessionError);
+        error = {};
+        EXPECT_FALSE(media.openAnonymousMediaSession(row.host, row.port, &error));
+        EXPECT_TRUE(
+            error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::InvalidEndPoint)));
+    }
+    EXPECT_EQ(namedServer.acceptedCount(), 0u);
+}
+
+TEST_F(MediaSessionStoreTest, AnonymousConferenceSessionIsOneShot) {
+    platform::Error error;
+    auto session = media.openAnonymousMediaSession("127.0.0.2", defaultServer.port(), &error);
+    ASSERT_TRUE(session);
+    auto server = namedServer.nextConnection();
+    ASSERT_TRUE(server);
+    session->request(*oneWayRequest(), &error);
+    EXPECT_TRUE(error.domain.empty());
+    EXPECT_TRUE(server->waitUntilClosedByClient());
+    EXPECT_THROW(media.openMediaSession(conference), NoMediaSessionError);
+}
+
+}  // namespace
