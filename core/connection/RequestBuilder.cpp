@@ -1,21 +1,15 @@
 #include "core/connection/RequestBuilder.h"
 
+#include "core/connection/MessageExtensions.h"
 #include "core/connection/TimerServicing.h"
 #include "platform/di/Container.h"
 #include "requests/Request.om.h"
 
-#include <atomic>
 #include <chrono>
 
 namespace {
 
 using Request = RequestBuilder::Request;
-
-// Stand-in for the connection's message numbering until the two meet.
-std::int32_t nextMessageId() {
-    static std::atomic<std::int32_t> last{0};
-    return last.fetch_add(1) + 1;
-}
 
 template <class Payload>
 Request wrap(const OMExtension<OMRequest, Payload>& extension,

@@ -11,6 +11,12 @@ target_sources(ombrel_core_connection PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RequestHandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RequestHandlerFactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RequestProcessingContext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConnectionRoleRegistry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListenerArrayBuilder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PushAggregator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PushExtractorBase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PushHandlerBase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PushListeners.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RequestBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RequestProcessor.cpp
 )

@@ -6,3 +6,6 @@ ombrel_add_test(connection_request_builder_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RequestBuilderTest.cpp
     LIBS ombrel_core_connection
     LABELS concurrent)
+ombrel_add_test(connection_push_listeners_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PushListenersTest.cpp
+    LIBS ombrel_core_connection)
