@@ -14,10 +14,7 @@ using Request = RequestBuilder::Request;
 template <class Payload>
 Request wrap(const OMExtension<OMRequest, Payload>& extension,
              const std::shared_ptr<const Payload>& payload) {
-    return OMRequest::builder()
-        .setMessageId(nextMessageId())
-        .setExtension(extension, payload)
-        .build();
+    return MessageExtensions::toRequest(*payload, extension);
 }
 
 // A missing message is written as an empty one.
