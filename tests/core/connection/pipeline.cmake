@@ -9,3 +9,7 @@ ombrel_add_test(connection_request_builder_test
 ombrel_add_test(connection_push_listeners_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PushListenersTest.cpp
     LIBS ombrel_core_connection)
+ombrel_add_test(connection_push_aggregator_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PushAggregatorTest.cpp
+    LIBS ombrel_core_connection
+    LABELS concurrent)
