@@ -13,3 +13,7 @@ ombrel_add_test(connection_push_aggregator_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PushAggregatorTest.cpp
     LIBS ombrel_core_connection
     LABELS concurrent)
+ombrel_add_test(connection_monitor_events_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/MonitorEventsTest.cpp
+    LIBS ombrel_core_connection
+    LABELS concurrent)
