@@ -1,11 +1,13 @@
 // Server pushes through the aggregator to the managers, accepted only from the
 // connections that may send them.
+#include "core/connection/ProtobufClient.h"
 #include "core/connection/PushAggregator.h"
 #include "core/connection/PushHandlerBase.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "pushes/PushUp.om.h"
 #include "tests/core/connection/ScopedDefaultContainer.h"
+#include "tests/core/connection/support/ScriptedPeer.h"
 #include "toolkit/KTGUID.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +237,44 @@ TEST_F(PushAggregatorTest, PushesOfTwoConnectionsAreHandledAtOnce) {
     mainQueue.queue().drain();
     EXPECT_EQ(users->payloads.size(), 50U);
     EXPECT_EQ(conferences->payloads.size(), 50U);
+}
+
+TEST_F(PushAggregatorTest, OverLoopbackThePushOfTheMainSessionArrivesAndThatOfAOneShotDoesNot) {
+    testpeer::ScriptedPeer peer;
+    auto capturing = [](std::shared_ptr<ProtobufConnection>& made) {
+        return [&made](const ConnectionConfiguration&) {
+            made = ProtobufConnection::create({});
+            return made;
+        };
+    };
+    std::shared_ptr<ProtobufConnection> mainConnection;
+    std::shared_ptr<ProtobufConnection> oneShotConnection;
+    auto mainClient = ProtobufClient::create(capturing(mainConnection), aggregator);
+    auto oneShotClient = ProtobufClient::create(capturing(oneShotConnection), aggregator);
+    ConnectionConfiguration configuration;
+    configuration.host = "127.0.0.1";
+    configuration.port = peer.port();
+    configuration.connectionTimeout = 5s;
+
+    platform::Error error;
+    mainClient->connect(configuration, &error);
+    ASSERT_TRUE(error.domain.empty()) << error.description;
+    auto mainPeer = peer.nextConnection();
+    container->object<ConnectionRoleRegistry>()->setMainConnection(mainConnection->connectionId());
+    oneShotClient->connect(configuration, &error);
+    ASSERT_TRUE(error.domain.empty()) << error.description;
+    auto oneShotPeer = peer.nextConnection();
+    ASSERT_TRUE(mainPeer && oneShotPeer);
+
+    oneShotPeer->send(*invitationPush(kConference));
+    ASSERT_TRUE(mainQueue.queue().runUntil([&] { return logs.sink().contains("dropped"); }, 10s));
+    mainPeer->send(*invitationPush(kConference));
+    ASSERT_TRUE(mainQueue.queue().runUntil([&] { return conferences->payloads.size() == 1; }, 10s));
+    mainQueue.queue().drain();
+    EXPECT_EQ(conferences->payloads.size(), 1U);
+    EXPECT_EQ(conferences->onMainThread, std::vector<bool>{true});
+    mainClient->disconnect();
+    oneShotClient->disconnect();
 }
 
 }  // namespace

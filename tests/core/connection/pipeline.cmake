@@ -11,7 +11,7 @@ ombrel_add_test(connection_push_listeners_test
     LIBS ombrel_core_connection)
 ombrel_add_test(connection_push_aggregator_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PushAggregatorTest.cpp
-    LIBS ombrel_core_connection
+    LIBS ombrel_core_connection ombrel_test_connection_support
     LABELS concurrent)
 ombrel_add_test(connection_monitor_events_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MonitorEventsTest.cpp
