@@ -29,8 +29,10 @@ bool isWordOrHyphen(UChar32 c) {
     }
 }
 
+// [a-zA-Z] compared without regard to case: the ASCII letters and the two letters
+// whose case folding is one of them, LONG S (s) and KELVIN SIGN (k).
 bool isAsciiLetter(UChar32 c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == 0x017F || c == 0x212A;
 }
 
 bool isAsciiDigit(UChar32 c) {

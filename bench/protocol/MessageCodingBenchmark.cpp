@@ -1,6 +1,10 @@
 // A join request with an offer and five candidates in its envelope, built, encoded and
 // decoded through the generated API and through protoc's classes used bare. The API may
-// cost at most a quarter more than the bare classes.
+// cost at most a quarter more than the bare classes to encode and to decode.
+//
+// Building: protoc's classes own their parts, so a payload that is already built is
+// copied into its envelope (BuildAndEncode_Api), while a payload's builder handed to the
+// envelope's builder gives its message up without a copy (BuildAndEncode_ApiFromBuilder).
 #include "GeneratorTest.pb.h"
 #include "tests/protocol/generator/TestMessages.h"
 

@@ -18,7 +18,7 @@ std::filesystem::path homeDirectory() {
     return "/";
 }
 
-// The base directory specification ignores relative values.
+// Relative values of the XDG base-directory variables are ignored, as freedesktop asks.
 std::filesystem::path xdgDirectory(const char* variable, const char* fallback) {
     if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') {
         return value;

@@ -34,9 +34,11 @@ class OMMessageSupport {
     static constexpr int kParseErrorCode = 1;
 
     // Decode into `message` (merging into what it holds) until the end of the source.
-    // With an empty registry every payload stays among the unknown fields; with another
-    // registry payloads are read as extensions and `finish` keeps only the registered
-    // ones. False on malformed input; the message then holds what was read before it.
+    // With an empty registry the runtime's decoder gets a pool without extensions, so
+    // every payload stays among the unknown fields. With any other registry it reads
+    // every payload the program defines, and the message's omFinish then moves those the
+    // registry does not know back among the unknown fields. False on malformed input; the
+    // message then holds what was read before it.
     static bool merge(google::protobuf::Message& message, std::string_view data,
                       const OMExtensionRegistry& registry);
     static bool merge(google::protobuf::Message& message, std::istream& stream,

@@ -209,7 +209,7 @@ void MessageWriter::writeClassScope(Printer& out) const {
     out.Print(vars_,
               "\n"
               "// The message API of this system (see $builder$ for building one).\n"
-              " public:\n"
+              "public:\n"
               "using Builder = $builder$;\n"
               "\n"
               "static const $class$& defaultInstance() { return default_instance(); }\n"
@@ -266,11 +266,11 @@ void MessageWriter::writeClassScope(Printer& out) const {
               "// ascending number, sizes to be computed afresh. For builders and decoding.\n"
               "void omFinish(const ::OMExtensionRegistry* registry);\n"
               "\n"
-              " private:\n"
+              "private:\n"
               "friend class $builder$;\n"
               "mutable std::atomic<int32_t> omSerializedSize_{-1};\n"
               "\n"
-              " public:\n");
+              "public:\n");
 }
 
 void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field) const {

@@ -66,6 +66,17 @@ bool OMGenerator::Generate(const FileDescriptor* file, const std::string& /*para
             return false;
         }
     }
+    // An absent enumeration field reads as the first declared value, which the protocol
+    // wants to be the lowest valid one.
+    for (const EnumDescriptor* enumeration : allEnums(file)) {
+        for (int i = 1; i < enumeration->value_count(); ++i) {
+            if (enumeration->value(i)->number() < enumeration->value(0)->number()) {
+                *error = file->name() + ": the first value of " + enumeration->full_name() +
+                         " is not its lowest, yet absent fields read as it";
+                return false;
+            }
+        }
+    }
     const RootWriter root(file);
     if (std::string problem = root.problem(); !problem.empty()) {
         *error = file->name() + ": " + problem;

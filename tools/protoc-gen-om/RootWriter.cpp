@@ -72,7 +72,8 @@ std::string RootWriter::problem() const {
             return "extension " + extension->full_name() + " gives the accessor " + accessor +
                    ", which is already taken";
         }
-        if (rootMessage_ != nullptr && accessor == extension->name()) {
+        if (extension->extension_scope() != nullptr &&
+            extension->extension_scope() == rootMessage_ && accessor == extension->name()) {
             return "extension " + extension->full_name() +
                    " needs a name of two words or more: its accessor would hide protoc's "
                    "identifier of the same name";

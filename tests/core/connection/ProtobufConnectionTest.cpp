@@ -12,11 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -233,6 +237,50 @@ TEST(ProtobufConnectionConnectTest, RefusedConnectEndsTheWaitAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
     EXPECT_TRUE(error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::NotConnected)))
         << error.domain << " " << error.code;
+    EXPECT_FALSE(connection->isConnected());
+}
+
+// A loopback listener whose accept queue is full and never served: the kernel
+// drops further connection attempts, so a connect to it gets no answer at all.
+class SilentListener {
+  public:
+    SilentListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int index = 0; index < 4; ++index) {
+            int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers_.push_back(filler);
+        }
+    }
+    ~SilentListener() {
+        for (int filler : fillers_) {
+            ::close(filler);
+        }
+        ::close(listener_);
+    }
+    std::int32_t port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    std::int32_t port_ = 0;
+    std::vector<int> fillers_;
+};
+
+TEST(ProtobufConnectionConnectTest, ConnectWithoutAnswerEndsAtTheTimeOut) {
+    SilentListener silent;
+    auto connection = ProtobufConnection::create();
+    platform::Error error;
+    connection->connectToEndPoint(KTIPEndPoint("127.0.0.1", silent.port()), 300ms, &error);
+    EXPECT_TRUE(error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::TimedOut)))
+        << error.domain << " " << error.code << " " << error.description;
     EXPECT_FALSE(connection->isConnected());
 }
 

@@ -59,6 +59,8 @@ TEST_F(RequestGrabberTest, RequestsInFlightAreMatchedByIdWhateverTheOrderOfTheAn
     for (int index = 0; index < kRequests; ++index) {
         requests.push_back(versionRequest());
         grabbers.push_back(std::make_unique<RequestGrabber>(client));
+    }
+    for (int index = 0; index < kRequests; ++index) {
         answers.push_back(std::async(std::launch::async, [&, index] {
             platform::Error error;
             auto payload = grabbers[index]->sendAndExpect(

@@ -6,20 +6,24 @@
 #include "core/connection/ConnectionClosedMonitorEvent.h"
 #include "core/connection/ConnectionClosingMonitorEvent.h"
 #include "core/connection/ConnectionErrors.h"
+#include "core/connection/ConnectionRegistration.h"
 #include "core/connection/MediaConnectionClosedMonitorEvent.h"
 #include "core/connection/MediaSessionStore.h"
 #include "core/connection/MessageExtensions.h"
 #include "core/connection/SessionStore.h"
 #include "core/connection/UserSessionHolder.h"
+#include "pushes/PushUp.pb.h"
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"
 #include "tests/core/connection/support/Hex.h"
 #include "tests/core/connection/support/RecordingBusListener.h"
+#include "tests/core/connection/support/RecordingListener.h"
 #include "tests/core/connection/support/ScriptedPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -136,7 +140,7 @@ TEST_F(SessionStoreTest, NewServerHostIsUsedFromTheNextBinding) {
     ASSERT_TRUE(store.openSession(&error));
     store.setServerHost("127.0.0.2");
     ASSERT_TRUE(store.openSession(&error));
-    EXPECT_EQ(defaultServer.acceptedCount(), 1u);
+    EXPECT_TRUE(defaultServer.nextConnection());
     EXPECT_EQ(namedServer.acceptedCount(), 0u);
 
     store.endSession();
@@ -221,6 +225,49 @@ TEST_F(SessionStoreTest, OneShotSessionToNoServerFails) {
     platform::Error error;
     EXPECT_FALSE(other.openAnonymousSession(&error));
     EXPECT_TRUE(error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::NotConnected)));
+}
+
+TEST_F(SessionStoreTest, BindingWithoutALifecycleDelegateIsAProgrammingError) {
+    platform::Error error;
+    EXPECT_THROW(
+        SessionProvider::create(settings())->setEndPoint(defaultServer.endPoint(), nullptr, &error),
+        std::invalid_argument);
+}
+
+TEST_F(SessionStoreTest, DemoUserIsTheLoggedInUserOrOneRandomIdPerRun) {
+    const KTGUID random = holder->demoUserId();
+    EXPECT_FALSE(random.isZero());
+    EXPECT_EQ(holder->demoUserId(), random);
+    const KTGUID user = KTGUID::random();
+    bus->publishEvent(std::make_shared<const AuthenticatedMonitorEvent>(user, KTGUID::random()));
+    EXPECT_TRUE(holder->isConnected());
+    EXPECT_EQ(holder->demoUserId(), user);
+    bus->publishEvent(std::make_shared<const ConnectionClosedMonitorEvent>(std::nullopt, true));
+    EXPECT_FALSE(holder->isConnected());
+    EXPECT_EQ(holder->demoUserId(), random);
+}
+
+TEST_F(SessionStoreTest, ContainerMakesSharedStoresWhoseClientsPassPushesToTheListener) {
+    platform::di::Container container;
+    container.registerInstance(std::make_shared<SessionSettings>(settings()));
+    container.registerInstance(bus);
+    auto aggregator = std::make_shared<testpeer::RecordingListener>();
+    registerConnectionClasses(container, [aggregator] { return aggregator; });
+
+    auto shared = container.object<SessionStore>();
+    ASSERT_EQ(container.object<SessionStore>(), shared);
+    EXPECT_EQ(container.object<UserSessionHolder>(), container.object<UserSessionHolder>());
+    shared->setServerHost("127.0.0.2");
+    platform::Error error;
+    ASSERT_TRUE(shared->openSession(&error)) << error.description;
+    auto server = namedServer.nextConnection();
+    ASSERT_TRUE(server);
+    auto presence = OMOwnPresenceUpdatedPushUp::builder().setTimestamp(5).build();
+    server->send(*testpeer::push(OMPushUpRoot::ownPresenceUpdatedPushUp(), *presence));
+    auto heard = aggregator->waitFor(1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].origin.endPoint.host(), "127.0.0.2");
+    shared->endSession();
 }
 
 class MediaSessionStoreTest : public SessionStoreTest {

@@ -61,6 +61,8 @@ TEST(PluginErrors, RefusesDefinitionsItCannotGenerateFaithfully) {
          "message OMA { extensions 10 to 20; }\nmessage OMB {}\n"
          "message OMSampleRoot { extend OMA { optional OMB payload = 10; } }\n",
          "needs a name of two words or more"},
+        {"an enumeration whose first value is not its lowest",
+         "enum OMColour { COLOUR_RED = 2; COLOUR_GREEN = 1; }\n", "is not its lowest"},
         {"an extension that is not a message",
          "message OMA { extensions 10 to 20; }\nextend OMA { optional int32 some_number = 10; }\n",
          "is not a single message"},

@@ -9,7 +9,8 @@
 #include "pushes/PushUp.pb.h"
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"
-#include "tests/protocol/support/WireCase.h"
+#include "tests/protocol/envelope/WireGolden.h"
+#include "tests/protocol/support/ConnectionRegistry.h"
 
 #include <google/protobuf/message.h>
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@
 
 namespace {
 
-using wirecase::bytes;
-using wirecase::hex;
+using wiregolden::bytesFromHex;
+using wiregolden::hexFromBytes;
 
 struct ErrorRow {
     int index;
@@ -77,7 +78,7 @@ const std::vector<ErrorRow>& errors() {
 std::unique_ptr<google::protobuf::Message> errorMessage(const OMExtensionDescriptor& descriptor,
                                                         const ErrorRow& row) {
     std::unique_ptr<google::protobuf::Message> message(descriptor.defaultValue().New());
-    EXPECT_TRUE(message->ParseFromString(bytes(row.payload)));
+    EXPECT_TRUE(message->ParseFromString(bytesFromHex(row.payload)));
     return message;
 }
 
@@ -93,7 +94,7 @@ void expectOnlyError(const google::protobuf::Message* found,
                      const google::protobuf::Message& expectedPayload, const ErrorRow& row) {
     ASSERT_NE(found, nullptr) << "no error found";
     EXPECT_EQ(found->GetDescriptor(), expectedPayload.GetDescriptor());
-    EXPECT_EQ(hex(found->SerializeAsString()), hex(bytes(row.payload)));
+    EXPECT_EQ(hexFromBytes(found->SerializeAsString()), hexFromBytes(bytesFromHex(row.payload)));
 }
 
 class ConnectionDecodeErrorTest : public testing::TestWithParam<ErrorRow> {};
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, ConnectionDecodeErrorTest, testing::ValuesIn(er
                          });
 
 TEST(ConnectionDecodeTest, SessionEndedEventIsFoundInsideTheSystemPush) {
-    auto message = decode(bytes("12 08 82 C4 13 04 D2 A6 1D 00"));
+    auto message = decode(bytesFromHex("12 08 82 C4 13 04 D2 A6 1D 00"));
     ASSERT_TRUE(message);
 
     ASSERT_TRUE(message->hasPushUp());

@@ -5,21 +5,29 @@
 #include "envelope/ClientEvent.pb.h"
 #include "pushes/PushDown.pb.h"
 #include "pushes/PushUp.pb.h"
-#include "tests/protocol/support/WireCase.h"
+#include "tests/protocol/envelope/WireGolden.h"
+#include "tests/protocol/support/ConnectionRegistry.h"
+#include "tests/protocol/support/FrameGolden.h"
 
 #include <google/protobuf/unknown_field_set.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using wirecase::bytes;
-using wirecase::decodedAs;
-using wirecase::framedAs;
-using wirecase::guid;
-using wirecase::WireCase;
+using wiregolden::countingBytes;
+using wiregolden::golden;
+using wiregolden::GoldenCase;
+using wiregolden::hexFromBytes;
+using wiregolden::rewritten;
+
+const std::string kConference = countingBytes(0x00);
+const std::string kUser = countingBytes(0x10);
+const std::string kConferenceHex = hexFromBytes(kConference);
+const std::string kUserHex = hexFromBytes(kUser);
 
 std::shared_ptr<const OMPushDown> keepAlive() {
     return OMPushDown::builder()
@@ -36,17 +44,47 @@ void expectKeepAlive(const OMPushDown& push) {
     EXPECT_EQ(push.getExtension(OMPushDownRoot::keepAlivePushDown()).serializedSize(), 0);
 }
 
-std::shared_ptr<const OMClientMessageUp> badgeCounterPush() {
-    auto counter = OMBadgeCounter::builder().setBadgeCounterType(4).setNumber(3).build();
-    auto push = OMPushUp::builder()
-                    .setExtension(OMPushUpRoot::badgeCounterUpdatedPushUp(),
-                                  OMBadgeCounterUpdatedPushUp::builder().addBadgeCounters(counter))
-                    .build();
-    return OMClientMessageUp::builder().setPushUp(push).build();
+void expectOnlyKeepAlive(const OMClientMessageDown& message) {
+    EXPECT_FALSE(message.hasRequest());
+    EXPECT_FALSE(message.hasProtocolVersion());
+    ASSERT_TRUE(message.hasPushDown());
+    expectKeepAlive(message.pushDown());
 }
 
-const std::string kStatusPushBytes =
-    "E2 82 14 26 0A 10 " + guid(0x00) + " 12 10 " + guid(0x10) + " 18 02";
+// A push carrying the payload that `payload`, a builder, holds.
+template <class Payload, class PayloadBuilder>
+std::shared_ptr<const OMPushDown> pushDown(const OMExtension<OMPushDown, Payload>& extension,
+                                           PayloadBuilder&& payload) {
+    return OMPushDown::builder()
+        .setExtension(extension, std::forward<PayloadBuilder>(payload))
+        .build();
+}
+
+// A push carrying the payload that `payload`, a builder, holds.
+template <class Payload, class PayloadBuilder>
+std::shared_ptr<const OMPushUp> pushUp(const OMExtension<OMPushUp, Payload>& extension,
+                                       PayloadBuilder&& payload) {
+    return OMPushUp::builder()
+        .setExtension(extension, std::forward<PayloadBuilder>(payload))
+        .build();
+}
+
+std::shared_ptr<const OMClientMessageUp> badgeCounterPush() {
+    auto counter = OMBadgeCounter::builder().setBadgeCounterType(4).setNumber(3).build();
+    return OMClientMessageUp::builder()
+        .setPushUp(pushUp(OMPushUpRoot::badgeCounterUpdatedPushUp(),
+                          OMBadgeCounterUpdatedPushUp::builder().addBadgeCounters(counter)))
+        .build();
+}
+
+std::shared_ptr<const OMClientMessageUp> sessionEndedPush() {
+    auto system = OMSystemPushUp::builder()
+                      .setExtension(OMPushUpRoot::sessionEndedPushUp(),
+                                    OMSessionEndedEvent::builder().build())
+                      .build();
+    auto push = OMPushUp::builder().setExtension(OMPushUpRoot::systemPushUp(), system).build();
+    return OMClientMessageUp::builder().setPushUp(push).build();
+}
 
 // The pushes whose key bytes, the varint of number * 8 + 2 that opens the payload
 // inside OMPushUp, are written out with them; here each carries an empty payload.
@@ -93,244 +131,231 @@ const std::vector<Key>& keys() {
 
 #undef KEY
 
-std::vector<WireCase> cases() {
-    std::vector<WireCase> all = {
-        {"keep-alive push", "A2 D4 0E 00", "", [] { return keepAlive()->encode(); },
-         decodedAs<OMPushDown>(expectKeepAlive)},
+std::vector<GoldenCase> cases() {
+    std::vector<GoldenCase> all = {
+        golden<OMPushDown>("keep-alive push", "A2 D4 0E 00", keepAlive, expectKeepAlive),
 
-        {"keep-alive in the client's message", "12 04 A2 D4 0E 00", "",
-         [] { return keepAliveMessage()->encode(); },
-         decodedAs<OMClientMessageDown>([](const OMClientMessageDown& m) {
-             EXPECT_FALSE(m.hasRequest());
-             EXPECT_FALSE(m.hasProtocolVersion());
-             ASSERT_TRUE(m.hasPushDown());
-             expectKeepAlive(m.pushDown());
-         })},
+        golden<OMClientMessageDown>("keep-alive in the client's message", "12 04 A2 D4 0E 00",
+                                    keepAliveMessage, expectOnlyKeepAlive),
 
-        {"keep-alive frame with its length prefix", "06 12 04 A2 D4 0E 00", "",
-         [] { return keepAliveMessage()->encodeDelimited(); },
-         framedAs<OMClientMessageDown>(
-             [](const OMClientMessageDown& m) { expectKeepAlive(m.pushDown()); })},
+        wireframe::golden<OMClientMessageDown>("keep-alive frame with its length prefix",
+                                               "06 12 04 A2 D4 0E 00", keepAliveMessage,
+                                               expectOnlyKeepAlive),
 
-        {"conference joined push", "A2 D9 0E 12 0A 10 " + guid(0x00), "",
-         [] {
-             return OMPushDown::builder()
-                 .setExtension(
-                     OMPushDownRoot::conferenceJoinedPushDown(),
-                     OMConferenceJoinedPushDown::builder().setConferenceId(bytes(guid(0x00))))
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMPushDown>([](const OMPushDown& p) {
-             EXPECT_EQ(p.getExtension(OMPushDownRoot::conferenceJoinedPushDown()).conferenceId(),
-                       bytes(guid(0x00)));
-         })},
+        golden<OMPushDown>(
+            "conference joined push", "A2 D9 0E 12 0A 10 " + kConferenceHex,
+            [] {
+                return pushDown(OMPushDownRoot::conferenceJoinedPushDown(),
+                                OMConferenceJoinedPushDown::builder().setConferenceId(kConference));
+            }),
 
-        {"conference declined push", "AA D9 0E 12 0A 10 " + guid(0x00), "",
-         [] {
-             return OMPushDown::builder()
-                 .setExtension(
-                     OMPushDownRoot::conferenceDeclinedPushDown(),
-                     OMConferenceDeclinedPushDown::builder().setConferenceId(bytes(guid(0x00))))
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMPushDown>([](const OMPushDown& p) {
-             EXPECT_EQ(p.getExtension(OMPushDownRoot::conferenceDeclinedPushDown()).conferenceId(),
-                       bytes(guid(0x00)));
-         })},
+        golden<OMPushDown>(
+            "conference declined push", "AA D9 0E 12 0A 10 " + kConferenceHex,
+            [] {
+                return pushDown(
+                    OMPushDownRoot::conferenceDeclinedPushDown(),
+                    OMConferenceDeclinedPushDown::builder().setConferenceId(kConference));
+            }),
 
-        {"conference joined push without a conference id", "A2 D9 0E 00", "",
-         [] {
-             return OMPushDown::builder()
-                 .setExtension(OMPushDownRoot::conferenceJoinedPushDown(),
-                               OMConferenceJoinedPushDown::builder().build())
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMPushDown>([](const OMPushDown& p) {
-             EXPECT_FALSE(
-                 p.getExtension(OMPushDownRoot::conferenceJoinedPushDown()).hasConferenceId());
-         })},
+        golden<OMPushDown>(
+            "conference joined push without a conference id", "A2 D9 0E 00",
+            [] {
+                return pushDown(OMPushDownRoot::conferenceJoinedPushDown(),
+                                OMConferenceJoinedPushDown::builder());
+            },
+            [](const OMPushDown& p) {
+                EXPECT_FALSE(
+                    p.getExtension(OMPushDownRoot::conferenceJoinedPushDown()).hasConferenceId());
+            }),
 
-        {"error report with two empty texts", "D2 D3 0E 04 0A 00 12 00", "",
-         [] {
-             return OMPushDown::builder()
-                 .setExtension(OMPushDownRoot::reportErrorPushDown(),
-                               OMReportErrorPushDown::builder().setError("").setUserMessage(""))
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMPushDown>([](const OMPushDown& p) {
-             const auto& report = p.getExtension(OMPushDownRoot::reportErrorPushDown());
-             EXPECT_TRUE(report.hasError());
-             EXPECT_TRUE(report.hasUserMessage());
-         })},
+        golden<OMPushDown>(
+            "error report with two empty texts", "D2 D3 0E 04 0A 00 12 00",
+            [] {
+                return pushDown(OMPushDownRoot::reportErrorPushDown(),
+                                OMReportErrorPushDown::builder().setError("").setUserMessage(""));
+            },
+            [](const OMPushDown& p) {
+                const auto& report = p.getExtension(OMPushDownRoot::reportErrorPushDown());
+                EXPECT_TRUE(report.hasError());
+                EXPECT_TRUE(report.hasUserMessage());
+            }),
 
-        {"contact subscription received", "FA C4 13 17 0A 12 0A 10 " + guid(0x10) + " 10 E8 07", "",
-         [] {
-             return OMPushUp::builder()
-                 .setExtension(
-                     OMPushUpRoot::contactSubscriptionReceivedPushUp(),
-                     OMContactSubscriptionReceivedPushUp::builder()
-                         .setSender(OMShortProfile::builder().setUserId(bytes(guid(0x10))).build())
-                         .setUtcTimestamp(1000))
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMPushUp>([](const OMPushUp& p) {
-             const auto& received =
-                 p.getExtension(OMPushUpRoot::contactSubscriptionReceivedPushUp());
-             EXPECT_EQ(received.sender().userId(), bytes(guid(0x10)));
-             EXPECT_FALSE(received.sender().hasNickname());
-             EXPECT_EQ(received.utcTimestamp(), 1000);
-         })},
+        golden<OMPushUp>(
+            "contact subscription received", "FA C4 13 17 0A 12 0A 10 " + kUserHex + " 10 E8 07",
+            [] {
+                return pushUp(OMPushUpRoot::contactSubscriptionReceivedPushUp(),
+                              OMContactSubscriptionReceivedPushUp::builder()
+                                  .setSender(OMShortProfile::builder().setUserId(kUser).build())
+                                  .setUtcTimestamp(1000));
+            },
+            [](const OMPushUp& p) {
+                const auto& received =
+                    p.getExtension(OMPushUpRoot::contactSubscriptionReceivedPushUp());
+                EXPECT_EQ(received.sender().userId(), kUser);
+                EXPECT_FALSE(received.sender().hasNickname());
+                EXPECT_EQ(received.utcTimestamp(), 1000);
+            }),
 
-        {"contacts sync in progress, 12 of 40", "D2 C5 13 04 08 0C 10 28", "",
-         [] {
-             return OMPushUp::builder()
-                 .setExtension(OMPushUpRoot::contactsSyncInProgressPushUp(),
-                               OMContactsSyncInProgressPushUp::builder()
-                                   .setNbScannedContacts(12)
-                                   .setNbTotalContacts(40))
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMPushUp>([](const OMPushUp& p) {
-             const auto& progress = p.getExtension(OMPushUpRoot::contactsSyncInProgressPushUp());
-             EXPECT_EQ(progress.nbScannedContacts(), 12);
-             EXPECT_EQ(progress.nbTotalContacts(), 40);
-         })},
+        golden<OMPushUp>("contacts sync in progress, 12 of 40", "D2 C5 13 04 08 0C 10 28",
+                         [] {
+                             return pushUp(OMPushUpRoot::contactsSyncInProgressPushUp(),
+                                           OMContactsSyncInProgressPushUp::builder()
+                                               .setNbScannedContacts(12)
+                                               .setNbTotalContacts(40));
+                         }),
 
-        {"own conference joined", "82 83 14 12 0A 10 " + guid(0x00), "",
-         [] {
-             return OMPushUp::builder()
-                 .setExtension(
-                     OMPushUpRoot::ownConferenceJoinedPushUp(),
-                     OMOwnConferenceJoinedPushUp::builder().setConferenceId(bytes(guid(0x00))))
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMPushUp>([](const OMPushUp& p) {
-             EXPECT_EQ(p.getExtension(OMPushUpRoot::ownConferenceJoinedPushUp()).conferenceId(),
-                       bytes(guid(0x00)));
-         })},
+        golden<OMPushUp>(
+            "own conference joined", "82 83 14 12 0A 10 " + kConferenceHex,
+            [] {
+                return pushUp(OMPushUpRoot::ownConferenceJoinedPushUp(),
+                              OMOwnConferenceJoinedPushUp::builder().setConferenceId(kConference));
+            }),
 
-        {"participant status updated", kStatusPushBytes, "",
-         [] {
-             return OMPushUp::builder()
-                 .setExtension(OMPushUpRoot::userStatusUpdatedPushUp(),
-                               OMUserStatusUpdatedPushUp::builder()
-                                   .setConferenceId(bytes(guid(0x00)))
-                                   .setUserId(bytes(guid(0x10)))
-                                   .setUserStatus(2))
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMPushUp>([](const OMPushUp& p) {
-             const auto& updated = p.getExtension(OMPushUpRoot::userStatusUpdatedPushUp());
-             EXPECT_EQ(updated.conferenceId(), bytes(guid(0x00)));
-             EXPECT_EQ(updated.userId(), bytes(guid(0x10)));
-             EXPECT_EQ(updated.userStatus(), 2);
-         })},
+        golden<OMPushUp>(
+            "participant status updated",
+            "E2 82 14 26 0A 10 " + kConferenceHex + " 12 10 " + kUserHex + " 18 02",
+            [] {
+                return pushUp(OMPushUpRoot::userStatusUpdatedPushUp(),
+                              OMUserStatusUpdatedPushUp::builder()
+                                  .setConferenceId(kConference)
+                                  .setUserId(kUser)
+                                  .setUserStatus(2));
+            },
+            [](const OMPushUp& p) {
+                EXPECT_EQ(p.getExtension(OMPushUpRoot::userStatusUpdatedPushUp()).userStatus(), 2);
+            }),
 
-        {"participant status out of range",
-         "E2 82 14 26 0A 10 " + guid(0x00) + " 12 10 " + guid(0x10) + " 18 05",
-         "",
-         {},
-         decodedAs<OMPushUp>([](const OMPushUp& p) {
-             const auto& updated = p.getExtension(OMPushUpRoot::userStatusUpdatedPushUp());
-             EXPECT_FALSE(updated.hasUserStatus());
-             EXPECT_EQ(updated.userStatus(), 1);
-             ASSERT_EQ(updated.unknown_fields().field_count(), 1);
-             EXPECT_EQ(updated.unknown_fields().field(0).number(), 3);
-             EXPECT_EQ(updated.unknown_fields().field(0).varint(), 5u);
-         })},
+        wiregolden::decoded<OMPushUp>(
+            "participant status out of range",
+            "E2 82 14 26 0A 10 " + kConferenceHex + " 12 10 " + kUserHex + " 18 05",
+            [](const OMPushUp& p) {
+                const auto& updated = p.getExtension(OMPushUpRoot::userStatusUpdatedPushUp());
+                EXPECT_FALSE(updated.hasUserStatus());
+                EXPECT_EQ(updated.userStatus(), 1);
+                ASSERT_EQ(updated.unknown_fields().field_count(), 1);
+                EXPECT_EQ(updated.unknown_fields().field(0).number(), 3);
+                EXPECT_EQ(updated.unknown_fields().field(0).varint(), 5u);
+            }),
 
-        {"conference destroyed with a status out of range first",
-         "10 07 0A 10 " + guid(0x00),
-         "0A 10 " + guid(0x00) + " 10 07",
-         {},
-         decodedAs<OMConferenceDestroyedPushUp>([](const OMConferenceDestroyedPushUp& d) {
-             EXPECT_FALSE(d.hasStatus());
-             EXPECT_EQ(d.status(), 0);
-             EXPECT_EQ(d.conferenceId(), bytes(guid(0x00)));
-         })},
+        rewritten<OMConferenceDestroyedPushUp>(
+            "conference destroyed with a status out of range first",
+            "10 07 0A 10 " + kConferenceHex, "0A 10 " + kConferenceHex + " 10 07",
+            [](const OMConferenceDestroyedPushUp& d) {
+                EXPECT_FALSE(d.hasStatus());
+                EXPECT_EQ(d.status(), 0);
+                EXPECT_EQ(d.conferenceId(), kConference);
+            }),
 
-        {"badge counter frame", "0C 12 0A C2 BF 15 06 0A 04 08 04 10 03", "",
-         [] { return badgeCounterPush()->encodeDelimited(); },
-         framedAs<OMClientMessageUp>([](const OMClientMessageUp& m) {
-             const auto& update =
-                 m.pushUp().getExtension(OMPushUpRoot::badgeCounterUpdatedPushUp());
-             ASSERT_EQ(update.badgeCountersList().size(), 1);
-             EXPECT_EQ(update.badgeCountersAtIndex(0).badgeCounterType(), 4);
-             EXPECT_EQ(update.badgeCountersAtIndex(0).number(), 3);
-         })},
+        wireframe::golden<OMClientMessageUp>(
+            "badge counter frame", "0C 12 0A C2 BF 15 06 0A 04 08 04 10 03", badgeCounterPush,
+            [](const OMClientMessageUp& m) {
+                const auto& update =
+                    m.pushUp().getExtension(OMPushUpRoot::badgeCounterUpdatedPushUp());
+                ASSERT_EQ(update.badgeCountersList().size(), 1);
+                EXPECT_EQ(update.badgeCountersAtIndex(0).badgeCounterType(), 4);
+                EXPECT_EQ(update.badgeCountersAtIndex(0).number(), 3);
+            }),
 
-        {"session ended", "12 08 82 C4 13 04 D2 A6 1D 00", "",
-         [] {
-             auto system = OMSystemPushUp::builder()
-                               .setExtension(OMPushUpRoot::sessionEndedPushUp(),
-                                             OMSessionEndedEvent::builder().build())
-                               .build();
-             auto push =
-                 OMPushUp::builder().setExtension(OMPushUpRoot::systemPushUp(), system).build();
-             return OMClientMessageUp::builder().setPushUp(push).build()->encode();
-         },
-         decodedAs<OMClientMessageUp>([](const OMClientMessageUp& m) {
-             const auto& system = m.pushUp().getExtension(OMPushUpRoot::systemPushUp());
-             EXPECT_TRUE(system.hasExtension(OMPushUpRoot::sessionEndedPushUp()));
-         })},
+        golden<OMClientMessageUp>(
+            "session ended", "12 08 82 C4 13 04 D2 A6 1D 00", sessionEndedPush,
+            [](const OMClientMessageUp& m) {
+                const auto& system = m.pushUp().getExtension(OMPushUpRoot::systemPushUp());
+                EXPECT_TRUE(system.hasExtension(OMPushUpRoot::sessionEndedPushUp()));
+            }),
 
-        {"transient error pushed", "DA 97 22 00", "",
-         [] {
-             return OMErrorPushUp::builder()
-                 .setExtension(OMPushUpRoot::transientErrorPushUp(),
-                               OMTransientError::builder().build())
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMErrorPushUp>([](const OMErrorPushUp& e) {
-             EXPECT_TRUE(e.hasExtension(OMPushUpRoot::transientErrorPushUp()));
-         })},
+        golden<OMErrorPushUp>(
+            "transient error pushed", "DA 97 22 00",
+            [] {
+                return OMErrorPushUp::builder()
+                    .setExtension(OMPushUpRoot::transientErrorPushUp(),
+                                  OMTransientError::builder().build())
+                    .build();
+            },
+            [](const OMErrorPushUp& e) {
+                EXPECT_TRUE(e.hasExtension(OMPushUpRoot::transientErrorPushUp()));
+            }),
 
-        {"failed log-in pushed", "9A 98 22 02 08 04", "",
-         [] {
-             return OMErrorPushUp::builder()
-                 .setExtension(OMPushUpRoot::loginFailedPushUp(),
-                               OMLoginFailedError::builder().setCause(4))
-                 .build()
-                 ->encode();
-         },
-         decodedAs<OMErrorPushUp>([](const OMErrorPushUp& e) {
-             EXPECT_EQ(e.getExtension(OMPushUpRoot::loginFailedPushUp()).cause(), 4);
-         })},
+        golden<OMErrorPushUp>(
+            "failed log-in pushed", "9A 98 22 02 08 04",
+            [] {
+                return OMErrorPushUp::builder()
+                    .setExtension(OMPushUpRoot::loginFailedPushUp(),
+                                  OMLoginFailedError::builder().setCause(4))
+                    .build();
+            },
+            [](const OMErrorPushUp& e) {
+                EXPECT_EQ(e.getExtension(OMPushUpRoot::loginFailedPushUp()).cause(), 4);
+            }),
+
+        rewritten<OMErrorPushUp>("pushed error written before the unknown fields",
+                                 "08 01 9A 98 22 02 08 04", "9A 98 22 02 08 04 08 01",
+                                 [](const OMErrorPushUp& e) {
+                                     EXPECT_TRUE(e.hasExtension(OMPushUpRoot::loginFailedPushUp()));
+                                 }),
+
+        rewritten<OMContactsAddedPushUp>("contacts added from a network out of range",
+                                         "08 09 12 00 12 00", "12 00 12 00 08 09",
+                                         [](const OMContactsAddedPushUp& p) {
+                                             EXPECT_FALSE(p.hasExternalNetwork());
+                                             EXPECT_EQ(p.externalNetwork(), 0);
+                                             EXPECT_EQ(p.contactsList().size(), 2);
+                                         }),
+
+        rewritten<OMExternalAuthenticationRequiredPushUp>(
+            "external authentication on a network out of range",
+            "08 09 12 06 0A 01 6B 12 01 76 12 00", "12 06 0A 01 6B 12 01 76 12 00 08 09",
+            [](const OMExternalAuthenticationRequiredPushUp& p) {
+                EXPECT_FALSE(p.hasExternalNetwork());
+                ASSERT_EQ(p.paramsList().size(), 2);
+                EXPECT_EQ(p.paramsAtIndex(0).key(), "k");
+                EXPECT_EQ(p.paramsAtIndex(0).value(), "v");
+            }),
+
+        wiregolden::decoded<OMScheduledConferenceActivityDeletedPushUp>(
+            "scheduled conference ids under an undefined number", "0A 01 61",
+            [](const OMScheduledConferenceActivityDeletedPushUp& p) {
+                EXPECT_TRUE(p.meetDeletedIdsList().empty());
+                EXPECT_EQ(p.unknown_fields().field_count(), 1);
+            }),
+
+        golden<OMEventDeletedPushUp>(
+            "deleted event ids, an empty one first", "0A 00 0A 10 " + kConferenceHex,
+            [] {
+                return OMEventDeletedPushUp::builder()
+                    .addEventIds("")
+                    .addEventIds(kConference)
+                    .build();
+            },
+            [](const OMEventDeletedPushUp& p) {
+                ASSERT_EQ(p.eventIdsList().size(), 2);
+                EXPECT_TRUE(p.eventIdsAtIndex(0).empty());
+            }),
+
+        rewritten<OMBadgeCounterUpdatedPushUp>(
+            "badge counter of a type out of range", "0A 04 08 07 10 02", "0A 04 10 02 08 07",
+            [](const OMBadgeCounterUpdatedPushUp& p) {
+                ASSERT_EQ(p.badgeCountersList().size(), 1);
+                EXPECT_FALSE(p.badgeCountersAtIndex(0).hasBadgeCounterType());
+                EXPECT_EQ(p.badgeCountersAtIndex(0).badgeCounterType(), 0);
+            }),
     };
 
     for (const Key& key : keys()) {
-        all.push_back({std::string("empty ") + key.name, std::string(key.bytes) + " 00", "",
-                       [get = key.descriptor] {
-                           const OMExtensionDescriptor& descriptor = get();
-                           return OMPushUp::builder()
-                               .setExtension(descriptor, descriptor.defaultValue())
-                               .build()
-                               ->encode();
-                       },
-                       [get = key.descriptor](std::string_view data) {
-                           return decodedAs<OMPushUp>([get](const OMPushUp& p) {
-                               EXPECT_TRUE(p.hasExtension(get()));
-                           })(data);
-                       }});
+        const auto get = key.descriptor;
+        all.push_back(golden<OMPushUp>(
+            std::string("empty ") + key.name, std::string(key.bytes) + " 00",
+            [get] { return OMPushUp::builder().setExtension(get(), get().defaultValue()).build(); },
+            [get](const OMPushUp& p) { EXPECT_TRUE(p.hasExtension(get())); }));
     }
     return all;
 }
 
-class PushWireTest : public testing::TestWithParam<WireCase> {};
+class PushWireTest : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(PushWireTest, EncodesAndDecodesTheKnownBytes) {
-    wirecase::expectWire(GetParam());
+    wiregolden::expectGolden(GetParam(), connectionRegistry());
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, PushWireTest, testing::ValuesIn(cases()), wirecase::caseName);
+INSTANTIATE_TEST_SUITE_P(Examples, PushWireTest, testing::ValuesIn(cases()), wiregolden::caseName);
 
 }  // namespace

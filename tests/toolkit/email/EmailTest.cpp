@@ -51,6 +51,9 @@ const MailCase kMailCases[] = {
     {"ab@1234.1.1.1", false},
     // Case, spaces, bytes.
     {"AB@EXAMPLE.ORG", true},
+    // Letters that fold to ASCII ones without regard to case: KELVIN SIGN, LONG S.
+    {"\xE2\x84\xAA@example.org", true},
+    {"ab@example.\xC5\xBF" "e", true},
     {"Ada.Lovelace@Example.Org", true},
     {"ab @example.org", false},
     {"ab@example.org ", false},
