@@ -1,0 +1,18 @@
+#pragma once
+
+#include "toolkit/KTEvent.h"
+
+#include <memory>
+
+class Conference;
+
+// A known event type that nothing sends yet.
+class ConferenceLeftMonitorEvent : public KTEvent {
+  public:
+    KT_EVENT_TYPE(ConferenceLeftMonitorEvent)
+
+    explicit ConferenceLeftMonitorEvent(std::shared_ptr<const Conference> conference)
+        : conference(std::move(conference)) {}
+
+    std::shared_ptr<const Conference> conference;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+
+// The base of every result that a two-way request answers with. Results reach
+// asynchronous callers as a std::any holding a std::shared_ptr<ResponseBase>.
+class ResponseBase {
+  public:
+    virtual ~ResponseBase() = default;
+
+    // The result's payload object, for the screens' data loading; the base has none.
+    virtual std::any unbox() const { return {}; }
+
+    std::int32_t exceptionType = 0;
+};
