@@ -66,9 +66,23 @@ class ScriptedBridge final : public OmbrelMedia {
     ~ScriptedBridge() override {
         release();
         for (auto& thread : threads_) {
-            thread.join();
+            thread.join();  // a thread joining itself here would end the program
+        }
+        if (onDestroyed) {
+            onDestroyed();
         }
     }
+
+    // A route change reported on the library's thread.
+    void reportRouteChange() {
+        std::lock_guard lock(mutex_);
+        threads_.emplace_back([this] {
+            OmbrelMediaDelegate::notify(delegate(),
+                                        [](OmbrelMediaDelegate& d) { d.audioRouteChanged("x"); });
+        });
+    }
+
+    std::function<void()> onDestroyed;
 
     void setScript(Script script) {
         std::lock_guard lock(mutex_);
@@ -413,6 +427,17 @@ TEST_F(PendingOperations, LevelsAndForwardedFailures) {
     EXPECT_EQ(api->getPeerVuMeterLevel("a"), 0.0);
     EXPECT_TRUE(api->getDevicesList().empty());
     EXPECT_FALSE(api->setPlayoutDevice(1));
+}
+
+TEST_F(PendingOperations, ReleasedInsideACallbackTheMediaIsTornDownOffTheLibrarysThread) {
+    make();
+    std::promise<void> gone;
+    bridge->onDestroyed = [&] { gone.set_value(); };
+    // The owner lets go while the library's thread is inside a callback, so that
+    // thread holds the last reference.
+    api->setAudioRouteChangedBlock([this](const std::string&) { api.reset(); });
+    bridge->reportRouteChange();
+    EXPECT_EQ(gone.get_future().wait_for(20s), std::future_status::ready);
 }
 
 TEST(MediaAPISetUp, ABridgeThatCannotBeMadeIsLogged) {
