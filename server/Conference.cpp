@@ -3,13 +3,15 @@
 #include "platform/log/Log.h"
 #include "toolkit/KTGUID.h"
 
+#include <utility>
+
 namespace {
 constexpr std::string_view kTag = "Conference";
 }
 
 Conference::Conference(asio::io_context& context, Replier& replier, std::size_t maxFrameSize,
                        std::string conferenceId, std::string ownerId, std::set<std::string> invited,
-                       Events events)
+                       Events events, ConferenceMediaMaker* mediaMaker)
     : context_(context),
       acceptor_(context),
       replier_(replier),
@@ -18,7 +20,8 @@ Conference::Conference(asio::io_context& context, Replier& replier, std::size_t 
       securityToken_(KTGUID::random().string()),
       ownerId_(std::move(ownerId)),
       invited_(std::move(invited)),
-      events_(std::move(events)) {
+      events_(std::move(events)),
+      mediaMaker_(mediaMaker) {
     invited_.insert(ownerId_);
 }
 
@@ -75,6 +78,14 @@ void Conference::close() {
     closed_ = true;
     asio::error_code ignored;
     acceptor_.close(ignored);
+    for (auto& [userId, pending] : std::exchange(answering_, {})) {
+        if (auto connection = pending.connection.lock(); connection && connection->isOpen()) {
+            replier_.reply(connection, pending.request,
+                           Replier::notFound("the conference has ended"));
+        }
+    }
+    // Its release runs off this thread.
+    media_.reset();
     auto connections = std::move(connections_);
     for (auto& [id, connection] : connections) {
         connection->closeAfterWrites();
@@ -173,6 +184,74 @@ void Conference::join(const std::shared_ptr<PeerConnection>& connection, const O
                        Replier::notAuthorized("no such conference, or not invited"));
         return;
     }
+    if (joining.has_offer() && mediaMaker_) {
+        joinWithOffer(connection, request);
+        return;
+    }
+    admit(connection, request, nullptr);
+}
+
+void Conference::joinWithOffer(const std::shared_ptr<PeerConnection>& connection,
+                               const OMRequest& request) {
+    const auto& joining = request.GetExtension(OMRequestRoot::join_conference_request);
+    const auto& offer = joining.offer();
+    if (!offer.has_session_description() || offer.session_description().sdp().empty()) {
+        replier_.reply(connection, request,
+                       Replier::parsingError("the join's offer has no session description"));
+        return;
+    }
+    if (offer.session_description().type() != "offer") {
+        replier_.reply(connection, request,
+                       Replier::parsingError("the join's offer is not of type \"offer\""));
+        return;
+    }
+    if (answering_.contains(joining.user_id())) {
+        replier_.reply(connection, request,
+                       Replier::notAuthorized("a join of this user is under way"));
+        return;
+    }
+    answering_[joining.user_id()] = PendingJoin{connection, request};
+    if (!media_) {
+        media_ = mediaMaker_->makeMedia(context_, id_);
+    }
+    media_->answerMasterOffer(
+        joining.user_id(), offer,
+        [weak = weak_from_this(), userId = joining.user_id()](
+            std::optional<OMConferenceJoinedResponse::Answer> answer, platform::Error error) {
+            if (auto self = weak.lock()) {
+                self->masterAnswered(userId, std::move(answer), error);
+            }
+        });
+}
+
+void Conference::masterAnswered(const std::string& userId,
+                                std::optional<OMConferenceJoinedResponse::Answer> answer,
+                                const platform::Error& error) {
+    auto pending = answering_.extract(userId);
+    if (pending.empty()) {
+        return;
+    }
+    auto connection = pending.mapped().connection.lock();
+    const OMRequest& request = pending.mapped().request;
+    if (!connection || !connection->isOpen()) {
+        platform::log::info(kTag, "participant gone before the master answer");
+        media_->closeMaster(userId);
+        return;
+    }
+    if (!answer) {
+        platform::log::warning(kTag, "master offer not answered: " + error.description);
+        replier_.reply(connection, request,
+                       error.code == ConferenceMedia::kBadOffer
+                           ? Replier::parsingError(error.description)
+                           : Replier::internalError(error.description));
+        return;
+    }
+    admit(connection, request, &*answer);
+}
+
+void Conference::admit(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
+                       const OMConferenceJoinedResponse::Answer* masterAnswer) {
+    const auto& joining = request.GetExtension(OMRequestRoot::join_conference_request);
     Participant participant;
     participant.connection = connection;
     if (joining.has_device_type()) {
@@ -190,13 +269,23 @@ void Conference::join(const std::shared_ptr<PeerConnection>& connection, const O
         entry->set_status(OM_CONFERENCE_USER_STATUS_ON_AIR);
         entry->set_device_type(each.deviceType);
     }
+    if (masterAnswer) {
+        *joined->mutable_answer() = *masterAnswer;
+    }
     replier_.reply(connection, request, std::move(answer));
     pushStatus(joining.user_id(), OM_CONFERENCE_USER_STATUS_ON_AIR);
+}
+
+MasterConnectionStatus Conference::masterStatus(const std::string& userId) const {
+    return media_ ? media_->masterStatus(userId) : MasterConnectionStatus{};
 }
 
 void Conference::leave(const std::string& userId) {
     if (participants_.erase(userId) == 0) {
         return;
+    }
+    if (media_) {
+        media_->closeMaster(userId);
     }
     pushStatus(userId, OM_CONFERENCE_USER_STATUS_LEFT);
     if (participants_.empty() && joinedOnce_) {

@@ -2,6 +2,20 @@
 
 #include <vector>
 
+namespace {
+
+// An error response of the kind `extension` names, carrying `message`.
+template <typename Extension>
+OMResponse errorWithMessage(const Extension& extension, const std::string& message) {
+    OMResponse response;
+    response.MutableExtension(OMResponseRoot::error_response)
+        ->MutableExtension(extension)
+        ->set_message(message);
+    return response;
+}
+
+}  // namespace
+
 int Replier::requestKind(const OMRequest& request) {
     std::vector<const google::protobuf::FieldDescriptor*> fields;
     request.GetReflection()->ListFields(request, &fields);
@@ -20,17 +34,22 @@ OMResponse Replier::ack() {
 }
 
 OMResponse Replier::notFound(const std::string& message) {
-    OMResponse response;
-    response.MutableExtension(OMResponseRoot::error_response)
-        ->MutableExtension(OMResponseRoot::not_found_error_response)
-        ->set_message(message);
-    return response;
+    return errorWithMessage(OMResponseRoot::not_found_error_response, message);
 }
 
 OMResponse Replier::notAuthorized(const std::string& message) {
+    return errorWithMessage(OMResponseRoot::not_authorized_error_response, message);
+}
+
+OMResponse Replier::parsingError(const std::string& message) {
+    return errorWithMessage(OMResponseRoot::parsing_error_response, message);
+}
+
+OMResponse Replier::internalError(const std::string& message) {
     OMResponse response;
     response.MutableExtension(OMResponseRoot::error_response)
-        ->MutableExtension(OMResponseRoot::not_authorized_error_response)
+        ->MutableExtension(OMResponseRoot::internal_server_error_response)
+        ->add_exception()
         ->set_message(message);
     return response;
 }

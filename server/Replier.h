@@ -29,6 +29,8 @@ class Replier {
     static OMResponse ack();
     static OMResponse notFound(const std::string& message);
     static OMResponse notAuthorized(const std::string& message);
+    static OMResponse parsingError(const std::string& message);
+    static OMResponse internalError(const std::string& message);
 
     const std::shared_ptr<ServerScript>& script() const { return script_; }
 

@@ -7,12 +7,14 @@
 
 #include <future>
 
-SessionServer::SessionServer(ServerSettings settings, AccountStore accounts)
+SessionServer::SessionServer(ServerSettings settings, AccountStore accounts,
+                             std::shared_ptr<ConferenceMediaMaker> media)
     : settings_(std::move(settings)),
       script_(std::make_shared<ServerScript>()),
+      media_(std::move(media)),
       context_(std::make_unique<asio::io_context>()),
-      service_(
-          std::make_shared<SessionService>(*context_, settings_, std::move(accounts), script_)) {}
+      service_(std::make_shared<SessionService>(*context_, settings_, std::move(accounts), script_,
+                                                media_.get())) {}
 
 SessionServer::~SessionServer() {
     stop();
@@ -41,6 +43,9 @@ void SessionServer::stop() {
         context->stop();
     });
     thread_.join();
+    if (media_) {
+        media_->stop();
+    }
 }
 
 void SessionServer::onServerThread(std::function<void(SessionService&)> work) {
@@ -66,4 +71,22 @@ void SessionServer::pushToAll(const OMPushUp& push) {
 
 void SessionServer::sendRawToAll(const std::string& bytes) {
     onServerThread([&](SessionService& service) { service.sendRawToAll(bytes); });
+}
+
+MasterConnectionStatus SessionServer::masterConnection(const std::string& conferenceId,
+                                                       const std::string& userId,
+                                                       std::chrono::milliseconds wait) {
+    if (!thread_.joinable()) {
+        return {};
+    }
+    // Shared, so that a late answer after the wait has given up writes to nothing freed.
+    auto status = std::make_shared<std::promise<MasterConnectionStatus>>();
+    auto answered = status->get_future();
+    asio::post(*context_, [service = service_, status, conferenceId, userId] {
+        status->set_value(service->masterStatus(conferenceId, userId));
+    });
+    if (answered.wait_for(wait) != std::future_status::ready) {
+        return {};
+    }
+    return answered.get();
 }

@@ -3,9 +3,11 @@
 #include "platform/error/Error.h"
 #include "pushes/PushUp.pb.h"
 #include "server/AccountStore.h"
+#include "server/ConferenceMedia.h"
 #include "server/ServerScript.h"
 #include "server/ServerSettings.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,10 +20,13 @@ class SessionService;
 
 // The stand-in session server: a listener for the session protocol and a conference
 // manager per conference, all on one io_context thread of its own. Its public calls
-// are safe from any thread; the scripting ones let tests bend its behaviour.
+// are safe from any thread; the scripting ones let tests bend its behaviour. With a
+// media maker, each conference answers the master offers of its joins with peer
+// connections of its own; without one, joins carry no answer.
 class SessionServer {
   public:
-    SessionServer(ServerSettings settings, AccountStore accounts);
+    SessionServer(ServerSettings settings, AccountStore accounts,
+                  std::shared_ptr<ConferenceMediaMaker> media = nullptr);
     ~SessionServer();
     SessionServer(const SessionServer&) = delete;
     SessionServer& operator=(const SessionServer&) = delete;
@@ -49,12 +54,24 @@ class SessionServer {
     // frames.
     void sendRawToAll(const std::string& bytes);
 
+    // The server's side of the master connection of `userId` in `conferenceId`: Absent
+    // when there is none, or when the server's thread does not answer within `wait`.
+    MasterConnectionStatus masterConnection(
+        const std::string& conferenceId, const std::string& userId,
+        std::chrono::milliseconds wait = std::chrono::seconds(5));
+    MasterConnectionState masterConnectionState(const std::string& conferenceId,
+                                                const std::string& userId) {
+        return masterConnection(conferenceId, userId).state;
+    }
+
   private:
     // Runs `work` on the server's thread and waits for it.
     void onServerThread(std::function<void(SessionService&)> work);
 
     ServerSettings settings_;
     std::shared_ptr<ServerScript> script_;
+    // Before the io_context and the service: it outlives the media of every conference.
+    std::shared_ptr<ConferenceMediaMaker> media_;
     std::unique_ptr<asio::io_context> context_;
     std::shared_ptr<SessionService> service_;
     std::thread thread_;

@@ -46,12 +46,14 @@ bool allowedAnonymously(int kind) {
 }  // namespace
 
 SessionService::SessionService(asio::io_context& context, ServerSettings settings,
-                               AccountStore accounts, std::shared_ptr<ServerScript> script)
+                               AccountStore accounts, std::shared_ptr<ServerScript> script,
+                               ConferenceMediaMaker* mediaMaker)
     : context_(context),
       acceptor_(context),
       settings_(std::move(settings)),
       accounts_(std::move(accounts)),
-      replier_(context, std::move(script)) {
+      replier_(context, std::move(script)),
+      mediaMaker_(mediaMaker) {
     for (const auto& account : accounts_.accounts()) {
         users_[account.userId];
     }
@@ -158,6 +160,13 @@ void SessionService::sendRawToAll(const std::string& bytes) {
     for (const auto& [id, connection] : connections_) {
         connection->sendRaw(bytes);
     }
+}
+
+MasterConnectionStatus SessionService::masterStatus(const std::string& conferenceId,
+                                                    const std::string& userId) const {
+    auto found = conferences_.find(conferenceId);
+    return found == conferences_.end() ? MasterConnectionStatus{}
+                                       : found->second->masterStatus(userId);
 }
 
 Conference* SessionService::conferenceFor(const OMRequest& request) {
@@ -554,8 +563,9 @@ OMResponse SessionService::createConference(
             self->conferences_.erase(id);
         }
     };
-    auto conference = std::make_shared<Conference>(context_, replier_, settings_.maxFrameSize,
-                                                   newId(), ownerId, invited, std::move(events));
+    auto conference =
+        std::make_shared<Conference>(context_, replier_, settings_.maxFrameSize, newId(), ownerId,
+                                     invited, std::move(events), mediaMaker_);
     if (!conference->listen(settings_.host, settings_.conferencePortFirst,
                             settings_.conferencePortLast)) {
         OMResponse response;

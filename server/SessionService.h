@@ -21,7 +21,7 @@ class SessionService : public PeerConnectionListener,
                        public std::enable_shared_from_this<SessionService> {
   public:
     SessionService(asio::io_context& context, ServerSettings settings, AccountStore accounts,
-                   std::shared_ptr<ServerScript> script);
+                   std::shared_ptr<ServerScript> script, ConferenceMediaMaker* mediaMaker);
 
     // Binds the session listener; the port it got, or 0 with `error` set.
     std::uint16_t listen(std::string* error);
@@ -30,6 +30,8 @@ class SessionService : public PeerConnectionListener,
     void pushToUser(const std::string& userId, const OMPushUp& push);
     void pushToAll(const OMPushUp& push);
     void sendRawToAll(const std::string& bytes);
+    MasterConnectionStatus masterStatus(const std::string& conferenceId,
+                                        const std::string& userId) const;
 
     void peerConnectionDidReceive(PeerConnection& connection,
                                   const OMClientMessageDown& message) override;
@@ -81,4 +83,5 @@ class SessionService : public PeerConnectionListener,
     std::map<std::string, std::string> sessionTokens_;  // token -> user id
     std::map<std::string, Meeting> meetings_;
     std::map<std::string, std::shared_ptr<Conference>> conferences_;
+    ConferenceMediaMaker* mediaMaker_;  // null: conferences have no media
 };

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "server/AccountStore.h"
 #include "server/SessionServer.h"
+#include "server/media/EngineMediaMaker.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@ namespace {
 void usage(std::ostream& out) {
     out << "usage: ombrel-server [--host H] [--port P] [--accounts FILE]\n"
            "                     [--conference-ports FIRST-LAST] [--max-frame-size BYTES]\n"
+           "                     [--no-media | --tone HZ]\n"
            "       ombrel-server --hash-password   (reads the password from standard input)\n";
 }
 
@@ -45,6 +47,8 @@ int hashPassword() {
 
 int main(int argc, char** argv) {
     ServerSettings settings;
+    ConferenceMediaSettings media;
+    bool withMedia = true;
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         auto value = [&]() -> std::optional<std::string_view> {
@@ -61,8 +65,12 @@ int main(int argc, char** argv) {
             usage(std::cout);
             return 0;
         }
+        if (option == "--no-media") {
+            withMedia = false;
+            continue;
+        }
         if (option != "--host" && option != "--port" && option != "--accounts" &&
-            option != "--conference-ports" && option != "--max-frame-size") {
+            option != "--conference-ports" && option != "--max-frame-size" && option != "--tone") {
             std::cerr << "ombrel-server: unknown option " << option << "\n";
             usage(std::cerr);
             return 2;
@@ -89,6 +97,10 @@ int main(int argc, char** argv) {
             ok = first && last && *first <= *last;
             settings.conferencePortFirst = static_cast<std::uint16_t>(first.value_or(0));
             settings.conferencePortLast = static_cast<std::uint16_t>(last.value_or(0));
+        } else if (option == "--tone") {
+            auto hertz = number(*argument, 20000);
+            ok = hertz.has_value();
+            media.toneHz = static_cast<double>(hertz.value_or(0));
         } else {
             auto size = number(*argument, 0xFFFFFFFFul);
             ok = size && *size > 0;
@@ -116,7 +128,11 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    SessionServer server(settings, std::move(*accounts));
+    std::shared_ptr<ConferenceMediaMaker> mediaMaker;
+    if (withMedia) {
+        mediaMaker = std::make_shared<EngineMediaMaker>(media);
+    }
+    SessionServer server(settings, std::move(*accounts), mediaMaker);
     if (!server.start(&error)) {
         std::cerr << "ombrel-server: " << error.description << "\n";
         return 1;
@@ -124,7 +140,8 @@ int main(int argc, char** argv) {
     std::cout << "ombrel-server: listening on " << server.host() << ":" << server.port() << " ("
               << accountCount << " accounts from " << settings.accountsPath
               << "; conference managers on ports " << settings.conferencePortFirst << "-"
-              << settings.conferencePortLast << ")" << std::endl;
+              << settings.conferencePortLast << (withMedia ? "; media on" : "; no media") << ")"
+              << std::endl;
 
     int received = 0;
     sigwait(&signals, &received);

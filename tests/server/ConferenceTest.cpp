@@ -1,39 +1,9 @@
-#include "tests/server/ServerFixture.h"
+#include "tests/server/ConferenceFixture.h"
 
 namespace {
 
-class ConferenceTest : public ServerFixture {
+class ConferenceTest : public ConferenceFixture {
   protected:
-    struct Created {
-        std::string id;
-        std::string token;
-        std::uint16_t port = 0;
-    };
-
-    Created create(TestClient& owner, const std::string& guest) {
-        auto response = owner.request([&](OMRequest& r) {
-            r.MutableExtension(OMRequestRoot::create_meet_now_conference_request)
-                ->add_guest_ids(guest);
-        });
-        EXPECT_TRUE(response &&
-                    response->HasExtension(OMResponseRoot::conference_created_response));
-        const auto& created = response->GetExtension(OMResponseRoot::conference_created_response);
-        EXPECT_EQ(created.conference_manager_host(), "127.0.0.1");
-        return {created.conference_id(), created.security_token(),
-                static_cast<std::uint16_t>(created.conference_manager_port())};
-    }
-
-    static std::optional<OMResponse> join(TestClient& client, const Created& conference,
-                                          const std::string& userId, const std::string& token) {
-        return client.request([&](OMRequest& r) {
-            auto* join = r.MutableExtension(OMRequestRoot::join_conference_request);
-            join->set_conference_id(conference.id);
-            join->set_security_token(token);
-            join->set_user_id(userId);
-            join->set_device_type(OM_DEVICE_TYPE_MAC);
-        });
-    }
-
     static std::optional<OMResponse> offer(TestClient& client, const Created& conference,
                                            const std::string& from, const std::string& to,
                                            const std::string& sdp) {
@@ -130,13 +100,8 @@ TEST_F(ConferenceTest, AVanishedParticipantIsRemovedAndTheLastLeaveEndsTheConfer
     EXPECT_EQ(left->GetExtension(OMPushUpRoot::user_status_updated_push_up).user_status(),
               OM_CONFERENCE_USER_STATUS_LEFT);
 
-    auto leave = aliceManager.request([&](OMRequest& r) {
-        auto* leave = r.MutableExtension(OMRequestRoot::leave_conference_request);
-        leave->set_conference_id(conference.id);
-        leave->set_security_token(conference.token);
-        leave->set_user_id(aliceId);
-    });
-    ASSERT_TRUE(leave && leave->HasExtension(OMResponseRoot::ack_response));
+    auto ack = leave(aliceManager, conference, aliceId);
+    ASSERT_TRUE(ack && ack->HasExtension(OMResponseRoot::ack_response));
     for (TestClient* client : {alice.get(), bob.get()}) {
         auto destroyed = client->waitForPush(OMPushUpRoot::kConferenceDestroyedPushUpFieldNumber);
         ASSERT_TRUE(destroyed);

@@ -42,7 +42,7 @@ class ServerFixture : public ::testing::Test {
         ASSERT_TRUE(accounts) << error.description;
         aliceId = accounts->findByLogin(kAliceLogin)->userId;
         bobId = accounts->findByLogin(kBobLogin)->userId;
-        server = std::make_unique<SessionServer>(settings, std::move(*accounts));
+        server = std::make_unique<SessionServer>(settings, std::move(*accounts), media);
         ASSERT_TRUE(server->start(&error)) << error.description;
     }
 
@@ -65,6 +65,7 @@ class ServerFixture : public ::testing::Test {
     static constexpr const char* kBobId = "8A1F3C2B-7D6E-4B5A-9C8D-1E2F3A4B5C6D";
 
     ServerSettings settings;
+    std::shared_ptr<ConferenceMediaMaker> media;  // null: no media
     std::unique_ptr<SessionServer> server;
     std::string aliceId;
     std::string bobId;

@@ -1,7 +1,7 @@
 #include "Media/engine/AudioManager.h"
 #include "Media/engine/Connections.h"
 #include "Media/engine/InternalSetSessionDescriptionObserver.h"
-#include "Media/engine/SsrcText.h"
+#include "Media/sdp/SsrcText.h"
 #include "platform/audio/MemorySink.h"
 #include "platform/audio/SignalGenerator.h"
 #include "platform/audio/VirtualAudioDevice.h"
@@ -219,14 +219,9 @@ TEST_F(ConferenceCall, MasterSendsTheMicrophoneAndAPeerIsHeardOnTheRight) {
         }
         const std::size_t from = sink->samples().size() / 2;
         ASSERT_TRUE(sink->waitForFrames(from + 48000, 20s));
-        auto all = sink->samples();
-        std::vector<std::int16_t> left, right;
-        for (std::size_t i = 2 * from; i + 1 < all.size(); i += 2) {
-            left.push_back(all[i]);
-            right.push_back(all[i + 1]);
-        }
-        double r = goertzelPower(right, 1000.0, 48000.0);
-        double l = goertzelPower(left, 1000.0, 48000.0);
+        auto ears = splitStereo(sink->samples(), from);
+        double r = goertzelPower(ears.right, 1000.0, 48000.0);
+        double l = goertzelPower(ears.left, 1000.0, 48000.0);
         EXPECT_GT(r, 1e-4);
         EXPECT_GT(r, 2.0 * l);
         EXPECT_GT(conference.connections->peerVuMeter("alice"), 1000);

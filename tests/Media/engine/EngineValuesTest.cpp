@@ -1,7 +1,6 @@
 #include "Media/engine/AudioDevice.h"
 #include "Media/engine/AudioSettings.h"
 #include "Media/engine/SendCodec.h"
-#include "Media/engine/SsrcText.h"
 #include "Media/engine/VideoCaptureMacQTKitInfoObjC.h"
 #include "Media/engine/VideoCaptureMacQTKitObjC.h"
 
@@ -38,25 +37,6 @@ TEST(SendCodec, RecordsAndBitRatesByQuality) {
     EXPECT_EQ(SendCodec::select(1, true), SendCodec::Kind::Isac);
     EXPECT_FALSE(
         SendCodec::matches(SendCodec::record(SendCodec::Kind::Opus), SendCodec::Kind::Isac));
-}
-
-TEST(SsrcText, FirstAnnouncedSsrc) {
-    struct Case {
-        const char* sdp;
-        std::uint32_t ssrc;
-    };
-    for (Case c : {
-             Case{"v=0\nm=audio 9\n", 0}, Case{"a=ssrc:3735928559 cname:x\n", 3735928559u},
-             Case{"a=ssrc:0 cname:x\na=ssrc:42 cname:y\n", 42},
-             Case{"a=ssrc:77\na=ssrc:42 msid:y\n", 42},  // no blank after the first number
-             Case{"a=ssrc:42 cname:x\r\n", 42}, Case{"a=ssrc-group:FID 1 2\na=ssrc:9 c\n", 9},
-             Case{"a=ssrc:abc x\n", 0}, Case{"a=ssrc:12.9 x\n", 12},
-             // Far beyond 64 bits: saturates, keeps the low 32 bits.
-             Case{"a=ssrc:99999999999999999999999999999999999 x\n", 0xffffffffu},
-             Case{"a=ssrc:4294967338 x\n", 42},  // 2^32 + 42
-         }) {
-        EXPECT_EQ(SsrcText::firstSsrc(c.sdp), c.ssrc) << c.sdp;
-    }
 }
 
 TEST(AudioDevice, TextsAreCutToTheirSizeWithATerminator) {

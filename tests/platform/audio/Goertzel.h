@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <numbers>
 #include <span>
+#include <vector>
 
 namespace ombrel::test {
 
@@ -31,6 +32,21 @@ inline double energy(std::span<const std::int16_t> samples) {
         sum += double(s) * double(s);
     }
     return samples.empty() ? 0.0 : sum / double(samples.size());
+}
+
+// The two channels of interleaved stereo samples, from frame `fromFrame` on.
+struct StereoChannels {
+    std::vector<std::int16_t> left;
+    std::vector<std::int16_t> right;
+};
+inline StereoChannels splitStereo(std::span<const std::int16_t> interleaved,
+                                  std::size_t fromFrame = 0) {
+    StereoChannels channels;
+    for (std::size_t i = 2 * fromFrame; i + 1 < interleaved.size(); i += 2) {
+        channels.left.push_back(interleaved[i]);
+        channels.right.push_back(interleaved[i + 1]);
+    }
+    return channels;
 }
 
 }  // namespace ombrel::test

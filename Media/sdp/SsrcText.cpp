@@ -1,4 +1,4 @@
-#include "Media/engine/SsrcText.h"
+#include "Media/sdp/SsrcText.h"
 
 #include <limits>
 
@@ -7,6 +7,11 @@ namespace ombrel {
 std::uint32_t SsrcText::parseValue(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == ' ') {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
         ++at;
     }
     constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
@@ -18,6 +23,9 @@ std::uint32_t SsrcText::parseValue(std::string_view text) {
             break;
         }
         value = value * 10 + digit;
+    }
+    if (negative) {
+        value = ~value + 1;  // unsigned wrap-around: the two's complement
     }
     return static_cast<std::uint32_t>(value & 0xffffffffu);
 }

@@ -12,8 +12,10 @@ namespace ombrel {
 class SsrcText {
   public:
     static std::uint32_t firstSsrc(std::string_view sdp);
-    // One value: leading blanks skipped, digits up to the first other character;
-    // text that does not start with a digit gives 0.
+    // One value read as a decimal number: leading blanks skipped, an optional sign,
+    // digits up to the first other character (a fraction is truncated away); text
+    // that does not start with a number gives 0. A negative value keeps the low 32
+    // bits of its two's complement, as a conversion to an unsigned integer does.
     static std::uint32_t parseValue(std::string_view text);
 };
 

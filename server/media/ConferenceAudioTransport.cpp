@@ -1,0 +1,35 @@
+#include "server/media/ConferenceAudioTransport.h"
+
+#include <algorithm>
+
+std::int32_t ConferenceAudioTransport::recordedDataIsAvailable(
+    const std::int16_t* samples, std::size_t samplesPerChannel, std::size_t, std::size_t channels,
+    std::uint32_t sampleRate, std::uint32_t totalDelayMs, std::int32_t clockDrift,
+    std::uint32_t currentMicLevel, bool keyPressed, std::uint32_t& newMicLevel) {
+    auto* mixer = engine_->base()->transmit_mixer();
+    mixer->PrepareDemux(samples, samplesPerChannel, channels, sampleRate,
+                        static_cast<std::uint16_t>(totalDelayMs), clockDrift,
+                        static_cast<std::uint16_t>(currentMicLevel), keyPressed);
+    mixer->DemuxAndMix();
+    mixer->EncodeAndSend();
+    newMicLevel = 0;
+    return 0;
+}
+
+std::int32_t ConferenceAudioTransport::needMorePlayData(
+    std::size_t samplesPerChannel, std::size_t, std::size_t channels, std::uint32_t sampleRate,
+    std::int16_t* samples, std::size_t& samplesPerChannelOut, std::int64_t* elapsedTimeMs,
+    std::int64_t* ntpTimeMs) {
+    std::fill_n(samples, samplesPerChannel * channels, 0);
+    samplesPerChannelOut = samplesPerChannel;
+    *elapsedTimeMs = -1;
+    *ntpTimeMs = -1;
+    for (const auto& [userId, channel] : board_->channels()) {
+        unsigned int level = 0;
+        if (engine_->external_media()->GetAudioFrame(channel, int(sampleRate), &frame_) == 0 &&
+            engine_->volume_control()->GetSpeechOutputLevelFullRange(channel, level) == 0) {
+            board_->setInputLevel(userId, level);
+        }
+    }
+    return 0;
+}

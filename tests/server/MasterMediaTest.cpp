@@ -1,0 +1,240 @@
+#include "platform/log/Log.h"
+#include "server/media/EngineMediaMaker.h"
+#include "tests/platform/audio/Goertzel.h"
+#include "tests/platform/webrtc/TestPeer.h"
+#include "tests/server/ConferenceFixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ombrel::test::TestPeer;
+
+constexpr double kServerToneHz = 1000.0;
+constexpr double kAliceToneHz = 440.0;
+constexpr double kBobToneHz = 620.0;
+
+// Waits for `condition`, with a bound far above what a loaded machine needs.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds bound = 30s) {
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+void fillFrom(const TestPeer::Offer& offer, OMJoinConferenceRequest::Offer& out) {
+    out.mutable_session_description()->set_type(offer.description.type);
+    out.mutable_session_description()->set_sdp(offer.description.sdp);
+    for (const auto& candidate : offer.candidates) {
+        auto* added = out.add_session_candidates();
+        added->set_sdp_mid(candidate.sdp_mid);
+        added->set_sdp_mline_index(candidate.sdp_mline_index);
+        added->set_sdp(candidate.sdp);
+    }
+}
+
+TestPeer::Offer answerOf(const OMConferenceJoinedResponse& joined) {
+    TestPeer::Offer answer;
+    answer.description = {joined.answer().session_description().type(),
+                          joined.answer().session_description().sdp()};
+    for (const auto& candidate : joined.answer().session_candidates()) {
+        answer.candidates.push_back(
+            {candidate.sdp_mid(), candidate.sdp_mline_index(), candidate.sdp()});
+    }
+    return answer;
+}
+
+// A server whose conferences answer master offers, its own microphone playing a tone.
+class MasterMediaTest : public ConferenceFixture {
+  protected:
+    void SetUp() override {
+        platform::log::setDefaultSinksEnabled(false);
+        ConferenceMediaSettings mediaSettings;
+        mediaSettings.toneHz = kServerToneHz;
+        maker = std::make_shared<EngineMediaMaker>(mediaSettings);
+        media = maker;
+        ConferenceFixture::SetUp();
+    }
+    void TearDown() override {
+        server.reset();
+        platform::log::setDefaultSinksEnabled(true);
+    }
+
+    // Joins `userId` with `peer`'s offer and applies the server's answer to it.
+    void joinWithPeer(TestClient& manager, const Created& conference, const std::string& userId,
+                      TestPeer& peer) {
+        auto offer = peer.createOffer();
+        auto joined = join(manager, conference, userId, conference.token,
+                           [&](OMJoinConferenceRequest::Offer& out) { fillFrom(offer, out); });
+        ASSERT_TRUE(joined && joined->HasExtension(OMResponseRoot::conference_joined_response))
+            << (joined ? joined->DebugString() : "no response");
+        const auto& response = joined->GetExtension(OMResponseRoot::conference_joined_response);
+        ASSERT_TRUE(response.has_answer());
+        auto answer = answerOf(response);
+        EXPECT_EQ(answer.description.type, "answer");
+        EXPECT_NE(answer.description.sdp.find("a=fingerprint:"), std::string::npos);
+        ASSERT_FALSE(answer.candidates.empty());
+        for (const auto& candidate : answer.candidates) {
+            bool loopback = candidate.sdp.find(" 127.0.0.1 ") != std::string::npos ||
+                            candidate.sdp.find(" ::1 ") != std::string::npos;
+            EXPECT_TRUE(loopback) << candidate.sdp;
+        }
+        peer.applyRemote(answer);
+        serverSsrc = ombrel::test::firstSsrc(answer.description.sdp);
+    }
+
+    bool serverReaches(const Created& conference, const std::string& userId,
+                       MasterConnectionState state) {
+        return eventually(
+            [&] { return server->masterConnectionState(conference.id, userId) == state; });
+    }
+
+    std::shared_ptr<EngineMediaMaker> maker;
+    std::uint32_t serverSsrc = 0;
+};
+
+TEST_F(MasterMediaTest, TheMasterConnectionCarriesAudioBothWays) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    Created conference = create(*alice, bobId);
+    TestClient manager(conference.port);
+    TestPeer peer(kAliceToneHz);
+    ASSERT_NO_FATAL_FAILURE(joinWithPeer(manager, conference, aliceId, peer));
+
+    EXPECT_TRUE(peer.waitForConnected(30s));
+    EXPECT_TRUE(serverReaches(conference, aliceId, MasterConnectionState::Connected));
+
+    // The conference's tone reaches the participant.
+    int channel = -1;
+    peer.voice().rtp_rtcp()->FindChannelFromSsrc(serverSsrc, platform::webrtc::kSsrcReceiving,
+                                                 channel);
+    ASSERT_GE(channel, 0);
+    peer.transport->pull(channel);
+    ASSERT_TRUE(peer.transport->waitForSound(60s));
+    constexpr std::size_t kHalfSecond = 24000;
+    auto pulled = peer.transport->waitForPulled(peer.transport->pulledCount() + kHalfSecond,
+                                                kHalfSecond, 15s);
+    ASSERT_TRUE(pulled);
+    EXPECT_GT(ombrel::test::goertzelPower(*pulled, kServerToneHz, 48000.0), 0.001);
+    EXPECT_GT(ombrel::test::goertzelPower(*pulled, kServerToneHz, 48000.0),
+              100.0 * ombrel::test::goertzelPower(*pulled, kAliceToneHz, 48000.0));
+
+    // The participant's tone (0.3 of full scale) reaches the conference's engine.
+    EXPECT_TRUE(eventually(
+        [&] { return server->masterConnection(conference.id, aliceId).inputLevel > 6000; }));
+}
+
+TEST_F(MasterMediaTest, EachParticipantHasAMasterUntilLeavingOrVanishing) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    auto bob = loggedIn(kBobLogin, kBobPassword);
+    Created conference = create(*alice, bobId);
+    auto aliceManager = std::make_unique<TestClient>(conference.port);
+    TestClient bobManager(conference.port);
+    TestPeer alicePeer(kAliceToneHz);
+    TestPeer bobPeer(kBobToneHz);
+    ASSERT_NO_FATAL_FAILURE(joinWithPeer(*aliceManager, conference, aliceId, alicePeer));
+    ASSERT_NO_FATAL_FAILURE(joinWithPeer(bobManager, conference, bobId, bobPeer));
+    EXPECT_TRUE(serverReaches(conference, aliceId, MasterConnectionState::Connected));
+    EXPECT_TRUE(serverReaches(conference, bobId, MasterConnectionState::Connected));
+    EXPECT_EQ(maker->liveConferences(), 1);
+    EXPECT_EQ(maker->liveMasterConnections(), 2);
+
+    auto left = leave(bobManager, conference, bobId);
+    ASSERT_TRUE(left && left->HasExtension(OMResponseRoot::ack_response));
+    EXPECT_TRUE(serverReaches(conference, bobId, MasterConnectionState::Absent));
+    EXPECT_TRUE(eventually([&] { return maker->liveMasterConnections() == 1; }));
+    EXPECT_EQ(server->masterConnectionState(conference.id, aliceId),
+              MasterConnectionState::Connected);
+
+    // The last participant's connection drops: the conference and its media end.
+    aliceManager.reset();
+    EXPECT_TRUE(alice->waitForPush(OMPushUpRoot::kConferenceDestroyedPushUpFieldNumber));
+    EXPECT_TRUE(eventually([&] { return maker->liveConferences() == 0; }));
+    EXPECT_EQ(maker->liveMasterConnections(), 0);
+    EXPECT_EQ(server->masterConnectionState(conference.id, aliceId), MasterConnectionState::Absent);
+}
+
+TEST_F(MasterMediaTest, BadOffersAreRefusedAndAdmitNobody) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    Created conference = create(*alice, bobId);
+    TestClient manager(conference.port);
+    TestPeer peer(kAliceToneHz);
+    auto good = peer.createOffer();
+
+    struct Case {
+        const char* name;
+        std::function<void(OMJoinConferenceRequest::Offer&)> fill;
+    };
+    const Case cases[] = {
+        {"no description", [](OMJoinConferenceRequest::Offer&) {}},
+        {"empty sdp",
+         [](OMJoinConferenceRequest::Offer& o) {
+             o.mutable_session_description()->set_type("offer");
+         }},
+        {"answer-typed",
+         [&](OMJoinConferenceRequest::Offer& o) {
+             fillFrom(good, o);
+             o.mutable_session_description()->set_type("answer");
+         }},
+        {"unparsable sdp",
+         [](OMJoinConferenceRequest::Offer& o) {
+             o.mutable_session_description()->set_type("offer");
+             o.mutable_session_description()->set_sdp("v=0\r\nthis is no session\r\n");
+         }},
+        {"no audio section",
+         [](OMJoinConferenceRequest::Offer& o) {
+             o.mutable_session_description()->set_type("offer");
+             o.mutable_session_description()->set_sdp(
+                 "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n");
+         }},
+    };
+    platform::log::ScopedCapture logged;
+    for (const auto& c : cases) {
+        auto response = join(manager, conference, aliceId, conference.token, c.fill);
+        ASSERT_TRUE(response) << c.name;
+        EXPECT_EQ(errorKind(*response), OMResponseRoot::kParsingErrorResponseFieldNumber)
+            << c.name << ": " << response->DebugString();
+        EXPECT_EQ(server->masterConnectionState(conference.id, aliceId),
+                  MasterConnectionState::Absent)
+            << c.name;
+    }
+    EXPECT_EQ(maker->liveMasterConnections(), 0);
+
+    // Nobody was admitted, and the next good offer is answered.
+    auto joined = join(manager, conference, aliceId, conference.token,
+                       [&](OMJoinConferenceRequest::Offer& o) { fillFrom(good, o); });
+    ASSERT_TRUE(joined && joined->HasExtension(OMResponseRoot::conference_joined_response));
+    const auto& response = joined->GetExtension(OMResponseRoot::conference_joined_response);
+    EXPECT_TRUE(response.has_answer());
+    EXPECT_EQ(response.participants_size(), 1);
+
+    // Nothing of a description reaches the server's own log lines.
+    EXPECT_TRUE(logged.sink().contains("master offer not answered"));
+    for (const auto& line : logged.sink().lines()) {
+        if (line.tag == "WebRTC") {
+            continue;  // the engine's own lines
+        }
+        for (const char* secret : {"ice-pwd", "fingerprint", "candidate:", "this is no session"}) {
+            EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
+        }
+    }
+}
+
+TEST_F(MasterMediaTest, AJoinWithoutOfferGetsNoAnswerAndStartsNoMedia) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    Created conference = create(*alice, bobId);
+    TestClient manager(conference.port);
+    auto joined = join(manager, conference, aliceId, conference.token);
+    ASSERT_TRUE(joined && joined->HasExtension(OMResponseRoot::conference_joined_response));
+    EXPECT_FALSE(joined->GetExtension(OMResponseRoot::conference_joined_response).has_answer());
+    EXPECT_EQ(maker->liveConferences(), 0);
+    EXPECT_EQ(server->masterConnectionState(conference.id, aliceId), MasterConnectionState::Absent);
+}
+
+}  // namespace
