@@ -149,7 +149,8 @@ void mouthToEar(benchmark::State& state) {
         }
         a->addPeerFromAnswer("b", answer->description.ssrc(), answer->description,
                              answer->candidates);
-        std::this_thread::sleep_for(1s);  // connected, jitter buffer filled
+        b->changePeerPosition("a", 0.0, 0.2);  // straight ahead, near
+        std::this_thread::sleep_for(1s);       // connected, jitter buffer filled
         click->arm();
         if (!detector->waitFor(kClicks, kClickEvery * (kClicks + 10))) {
             state.SkipWithError("clicks were lost");

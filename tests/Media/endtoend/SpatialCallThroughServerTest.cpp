@@ -7,6 +7,7 @@
 #include "platform/audio/SignalGenerator.h"
 #include "platform/audio/VirtualAudioDevice.h"
 #include "platform/log/Log.h"
+#include "server/media/EngineMediaMaker.h"
 #include "tests/platform/audio/Goertzel.h"
 #include "tests/server/ServerFixture.h"
 #include "toolkit/KTGUID.h"
@@ -31,7 +32,9 @@ constexpr std::uint32_t kRate = 48000;
 constexpr double kBin10Hz = 10.0 * kRate / 1024.0;
 constexpr double kDistance = 0.4;
 
-std::string idText(const std::string& wire) { return KTGUID::guidWithData(wire)->string(); }
+std::string idText(const std::string& wire) {
+    return KTGUID::guidWithData(wire)->string();
+}
 
 SdpDescription toSdp(const OMConferenceSessionDescription& description) {
     return SdpDescription(description.type(), description.sdp());
@@ -169,7 +172,8 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout) {
 class SpatialCallThroughServer : public ServerFixture {
   protected:
     void SetUp() override {
-        platform::log::setDefaultSinksEnabled(false);
+        platform::log::setDefaultSinksEnabled(std::getenv("OMBREL_TEST_LOG") != nullptr);
+        media = std::make_shared<EngineMediaMaker>();
         ServerFixture::SetUp();
     }
     void TearDown() override { platform::log::setDefaultSinksEnabled(true); }
@@ -210,8 +214,7 @@ class SpatialCallThroughServer : public ServerFixture {
             fromSdp(*offer, join->mutable_offer()->mutable_session_description(),
                     join->mutable_offer()->mutable_session_candidates());
         });
-        EXPECT_TRUE(response &&
-                    response->HasExtension(OMResponseRoot::conference_joined_response));
+        EXPECT_TRUE(response && response->HasExtension(OMResponseRoot::conference_joined_response));
         if (!response || !response->HasExtension(OMResponseRoot::conference_joined_response)) {
             return {};
         }
@@ -245,7 +248,8 @@ class SpatialCallThroughServer : public ServerFixture {
         });
         ASSERT_TRUE(sent && sent->HasExtension(OMResponseRoot::ack_response));
 
-        auto pushed = to.manager->waitForPush(OMPushUpRoot::kConferenceOfferCreatedPushUpFieldNumber);
+        auto pushed =
+            to.manager->waitForPush(OMPushUpRoot::kConferenceOfferCreatedPushUpFieldNumber);
         ASSERT_TRUE(pushed);
         const auto& created = pushed->GetExtension(OMPushUpRoot::conference_offer_created_push_up);
         ASSERT_EQ(created.user_id(), from.wire);
@@ -259,15 +263,15 @@ class SpatialCallThroughServer : public ServerFixture {
             out->set_security_token(conference.token);
             out->set_user_id(to.wire);
             out->set_to_peer_id(from.wire);
-            fromSdp(*answer, out->mutable_session_description(),
-                    out->mutable_session_candidates());
+            fromSdp(*answer, out->mutable_session_description(), out->mutable_session_candidates());
         });
         ASSERT_TRUE(replied && replied->HasExtension(OMResponseRoot::ack_response));
 
         auto answered =
             from.manager->waitForPush(OMPushUpRoot::kConferenceAnswerCreatedPushUpFieldNumber);
         ASSERT_TRUE(answered);
-        const auto& remote = answered->GetExtension(OMPushUpRoot::conference_answer_created_push_up);
+        const auto& remote =
+            answered->GetExtension(OMPushUpRoot::conference_answer_created_push_up);
         auto remoteAnswer = toSdp(remote.answer());
         from.media->addPeerFromAnswer(to.id, remoteAnswer.ssrc(), remoteAnswer,
                                       toSdp(remote.candidates()));
@@ -289,6 +293,16 @@ TEST_F(SpatialCallThroughServer, APlacesBOnEitherSideAndMutesIt) {
     ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_TRUE(eventually([&] { return a.masterConnected() && b.masterConnected(); }, 20s));
+    for (const Member* member : {&a, &b}) {
+        EXPECT_TRUE(eventually(
+            [&] {
+                return server->masterConnectionState(conference.id, member->wire) ==
+                       MasterConnectionState::Connected;
+            },
+            20s));
+    }
+    // Until placed, a peer stands far away.
+    a.media->changePeerPosition(b.id, kPi / 2.0, kDistance);
     ASSERT_TRUE(eventually(
         [&] {
             auto ears = listen(a, 0.0, 0.2);
@@ -304,7 +318,6 @@ TEST_F(SpatialCallThroughServer, APlacesBOnEitherSideAndMutesIt) {
     const double modelDelayUs = ear.delay[10] * 1e6;
 
     // On the right: louder and earlier there.
-    a.media->changePeerPosition(b.id, kPi / 2.0, kDistance);
     auto right = listen(a, 1.0, 1.0);
     double rightLouder = 10.0 * std::log10(toneLevel(right.right) / toneLevel(right.left));
     EXPECT_NEAR(rightLouder, modelLevel, 1.0);
