@@ -21,9 +21,10 @@
 // The media engine's interface to the client core, one per started conference
 // audio session. It makes the offer and answer exchange synchronous: creating an
 // offer or an answer for a peer blocks the caller until the library has created the
-// local description and ended ICE gathering, and returns both, or nothing after a
-// time-out or a failure the library reports. Everything else is forwarded to the
-// media bridge, with a log line when the bridge reports failure.
+// local description and ended ICE gathering, and returns both (with the candidates
+// found so far when gathering does not end in time), or nothing when the description
+// does not come in time or the library fails to make it. Everything else is
+// forwarded to the media bridge, with a log line when the bridge reports failure.
 //
 // The local user's own id names the master connection to the conference server:
 // it is accepted only where a conference is joined and left (the master offer, the
@@ -33,8 +34,8 @@
 // callbacks come on the library's signalling thread, never on a waiting one. Two
 // leaf locks guard the pending operations and the gathered candidates; neither is
 // held with the other, across a wait or across a call into the bridge. A third
-// guards only the copying of the bridge pointer. Owners call stop() before letting
-// go of the media API.
+// guards only the copying of the bridge pointer. stop() releases the media at once;
+// owners call it before letting go of the media API.
 class MediaAPI : public OmbrelMediaDelegate,
                  public AudioSettingsDelegate,
                  public std::enable_shared_from_this<MediaAPI> {

@@ -25,7 +25,13 @@ void FromLibraryFrame(const ::webrtc::AudioFrame& frame, AudioFrame* out) {
     out->interleaved_ = true;
     auto count =
         std::min(frame.samples_per_channel_ * frame.num_channels_, AudioFrame::kMaxDataSizeSamples);
-    std::copy_n(frame.data(), count, out->data_.begin());  // zeros when muted
+    // A muted frame's data is the library's shared zero buffer, made on first use
+    // behind a guard the thread sanitizer cannot see into: write the zeros here.
+    if (frame.muted()) {
+        std::fill_n(out->data_.begin(), count, std::int16_t{0});
+    } else {
+        std::copy_n(frame.data(), count, out->data_.begin());
+    }
 }
 
 }  // namespace platform::webrtc

@@ -440,11 +440,10 @@ TEST_F(PendingOperations, ReleasedInsideACallbackTheMediaIsTornDownOffTheLibrary
     EXPECT_EQ(gone.get_future().wait_for(20s), std::future_status::ready);
 }
 
-TEST(MediaAPISetUp, ABridgeThatCannotBeMadeIsLogged) {
-    platform::log::ScopedCapture log;
-    auto api = MediaAPI::create("me", nullptr, {},
-                                [](const std::string&, const std::shared_ptr<AudioSettings>&,
-                                   const MediaEngineSettings&) { return nullptr; });
+TEST_F(PendingOperations, ABridgeThatCannotBeMadeIsLoggedAndEverythingDoesNothing) {
+    api = MediaAPI::create("me", nullptr, {},
+                           [](const std::string&, const std::shared_ptr<AudioSettings>&,
+                              const MediaEngineSettings&) { return nullptr; });
     ASSERT_TRUE(api);
     EXPECT_EQ(api->bridge(), nullptr);
     EXPECT_TRUE(log.sink().contains("Error while initializing peer connection"));
