@@ -160,6 +160,36 @@ TEST_F(MasterMediaTest, EachParticipantHasAMasterUntilLeavingOrVanishing) {
     EXPECT_EQ(server->masterConnectionState(conference.id, aliceId), MasterConnectionState::Absent);
 }
 
+TEST_F(MasterMediaTest, AClientGoneBeforeItsAnswerLeavesNoMaster) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    Created conference = create(*alice, bobId);
+    TestPeer peer(kAliceToneHz);
+    auto offer = peer.createOffer();
+    platform::log::ScopedCapture logged;
+    {
+        TestClient vanishing(conference.port);
+        vanishing.sendRequest([&](OMRequest& r) {
+            auto* join = r.MutableExtension(OMRequestRoot::join_conference_request);
+            join->set_conference_id(conference.id);
+            join->set_security_token(conference.token);
+            join->set_user_id(aliceId);
+            fillFrom(offer, *join->mutable_offer());
+        });
+    }
+    // Whether the answer or the close came first, no master connection is left.
+    EXPECT_TRUE(eventually([&] {
+        return logged.sink().contains("participant gone before the master answer") ||
+               logged.sink().contains("conference media released");
+    }));
+    EXPECT_TRUE(eventually([&] { return maker->liveMasterConnections() == 0; }));
+    EXPECT_EQ(server->masterConnectionState(conference.id, aliceId), MasterConnectionState::Absent);
+    auto bob = loggedIn(kBobLogin, kBobPassword);
+    EXPECT_TRUE(bob->request([](OMRequest& r) {
+        r.MutableExtension(OMRequestRoot::update_presence_request)
+            ->set_presence_status(OM_PRESENCE_STATUS_BUSY);
+    }));
+}
+
 TEST_F(MasterMediaTest, BadOffersAreRefusedAndAdmitNobody) {
     auto alice = loggedIn(kAliceLogin, kAlicePassword);
     Created conference = create(*alice, bobId);
