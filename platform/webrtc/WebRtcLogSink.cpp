@@ -2,7 +2,10 @@
 
 #include "platform/log/Log.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 namespace platform::webrtc {
 namespace {
@@ -15,6 +18,33 @@ std::string_view trimmed(const std::string& message) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+// What the engine quotes when it fails on a description or a candidate: these lines
+// carry ICE credentials, key fingerprints and addresses.
+constexpr std::string_view kSessionMarkers[] = {"v=0",         "a=",     "ice-pwd",    "ice-ufrag",
+                                                "fingerprint", "crypto", "candidate:", "ssrc:"};
+
+}  // namespace
+
+std::string WebRtcLogSink::withoutSessionText(std::string_view message) {
+    std::size_t first = std::string_view::npos;
+    for (auto marker : kSessionMarkers) {
+        first = std::min(first, message.find(marker));
+    }
+    if (first == std::string_view::npos) {
+        return std::string(message);
+    }
+    // The engine's "(file:line): " prefix and its own words before the quote stay.
+    std::string kept(message.substr(0, first));
+    kept += "[session description text withheld]";
+    return kept;
+}
+
+namespace {
+
+std::string forLog(const std::string& message) {
+    return WebRtcLogSink::withoutSessionText(trimmed(message));
 }
 
 }  // namespace
@@ -42,13 +72,13 @@ void WebRtcLogSink::OnLogMessage(const std::string& message) {
 void WebRtcLogSink::OnLogMessage(const std::string& message, rtc::LoggingSeverity severity) {
     switch (severity) {
         case rtc::LS_ERROR:
-            log::error(kTag, trimmed(message));
+            log::error(kTag, forLog(message));
             break;
         case rtc::LS_WARNING:
-            log::warning(kTag, trimmed(message));
+            log::warning(kTag, forLog(message));
             break;
         default:
-            log::debug(kTag, trimmed(message));
+            log::debug(kTag, forLog(message));
             break;
     }
 }

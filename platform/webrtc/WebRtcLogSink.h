@@ -2,6 +2,9 @@
 
 #include "rtc_base/logging.h"
 
+#include <string>
+#include <string_view>
+
 namespace platform::webrtc {
 
 // Sends the engine's log into the system log under the tag "WebRTC": its errors
@@ -14,6 +17,10 @@ class WebRtcLogSink final : public rtc::LogSink {
 
     void OnLogMessage(const std::string& message) override;
     void OnLogMessage(const std::string& message, rtc::LoggingSeverity severity) override;
+
+    // `message` cut before the first piece of session description or candidate text
+    // it quotes, so that no credential, key fingerprint or address reaches the log.
+    static std::string withoutSessionText(std::string_view message);
 
   private:
     WebRtcLogSink() = default;

@@ -6,6 +6,7 @@
 #include "platform/webrtc/PeerConnectionFactory.h"
 #include "platform/webrtc/RemixResampler.h"
 #include "platform/webrtc/StunServer.h"
+#include "platform/webrtc/WebRtcLogSink.h"
 #include "rtc_base/logging.h"
 #include "tests/platform/audio/Goertzel.h"
 
@@ -243,6 +244,42 @@ TEST_F(FactoryTest, EngineLogGoesToTheSystemLog) {
     }
     EXPECT_TRUE(found);
     EXPECT_FALSE(capture.sink().contains("engine info probe"));
+}
+
+TEST_F(FactoryTest, EngineLogNeverQuotesSessionText) {
+    platform::log::ScopedCapture capture;
+    const std::string offer =
+        "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+        "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=ice-ufrag:SECRETUFRAG\r\n"
+        "a=ice-pwd:SECRETPASSWORD0123456789\r\na=fingerprint:sha-256 SECRETFINGERPRINT\r\n";
+    EXPECT_FALSE(webrtc::CreateSessionDescription("offer", offer));
+    EXPECT_FALSE(webrtc::CreateIceCandidate("0", 0, "candidate:1 1 udp SECRETADDRESS"));
+    RTC_LOG(LS_WARNING) << "Failed to parse: \"a=ice-pwd:SECRETPASSWORD0123456789\"";
+    bool quoted = false;
+    for (const auto& line : capture.sink().lines()) {
+        EXPECT_EQ(line.text.find("SECRET"), std::string::npos) << line.text;
+        quoted =
+            quoted || line.text.find("Failed to parse: \"[session description text withheld]") !=
+                          std::string::npos;
+    }
+    EXPECT_TRUE(quoted);
+}
+
+TEST(WebRtcLogSinkText, KeepsPlainLinesAndCutsBeforeSessionText) {
+    struct Case {
+        std::string_view in;
+        std::string_view out;
+    } cases[] = {
+        {"(port.cc:12): Port destroyed", "(port.cc:12): Port destroyed"},
+        {"(x.cc:1): bad line a=ice-pwd:abc",
+         "(x.cc:1): bad line [session description text withheld]"},
+        {"(x.cc:2): Failed to parse: v=0 o=-",
+         "(x.cc:2): Failed to parse: [session description text withheld]"},
+        {"candidate:1 1 udp 127.0.0.1", "[session description text withheld]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(webrtc::WebRtcLogSink::withoutSessionText(c.in), c.out) << c.in;
+    }
 }
 
 }  // namespace
