@@ -112,49 +112,20 @@ struct Member {
     std::shared_ptr<MediaAPI> media;
 };
 
-struct Ears {
-    std::vector<std::int16_t> left;
-    std::vector<std::int16_t> right;
-};
-
 // The next `seconds` of what the member's speaker plays, after `settle` seconds
 // that let a change of position cross-fade and the jitter buffer steady itself.
-Ears listen(Member& member, double settle, double seconds) {
+ombrel::test::StereoChannels listen(Member& member, double settle, double seconds) {
     const std::size_t start = member.speaker->samples().size() / 2;
     const auto skip = static_cast<std::size_t>(settle * kRate);
     const auto count = static_cast<std::size_t>(seconds * kRate);
     EXPECT_TRUE(member.speaker->waitForFrames(start + skip + count, 30s));
     auto stereo = member.speaker->samples();
-    Ears ears;
-    for (std::size_t frame = start + skip; frame < start + skip + count; ++frame) {
-        ears.left.push_back(stereo[2 * frame]);
-        ears.right.push_back(stereo[2 * frame + 1]);
-    }
-    return ears;
+    stereo.resize(2 * (start + skip + count));
+    return ombrel::test::splitStereo(stereo, start + skip);
 }
 
 double toneLevel(const std::vector<std::int16_t>& ear) {
     return ombrel::test::goertzelPower(ear, kBin10Hz, kRate);
-}
-
-// The lag of `late` behind `early` in samples, refined by a parabola.
-double lagOf(const std::vector<std::int16_t>& early, const std::vector<std::int16_t>& late,
-             int reach) {
-    auto correlation = [&](int lag) {
-        double sum = 0;
-        for (std::size_t i = std::size_t(reach); i + std::size_t(reach) < early.size(); ++i) {
-            sum += double(early[i]) * double(late[std::size_t(int(i) + lag)]);
-        }
-        return sum;
-    };
-    int best = -reach + 1;
-    for (int lag = -reach + 1; lag < reach; ++lag) {
-        if (correlation(lag) > correlation(best)) {
-            best = lag;
-        }
-    }
-    double c0 = correlation(best - 1), c1 = correlation(best), c2 = correlation(best + 1);
-    return best + 0.5 * (c0 - c2) / (c0 - 2.0 * c1 + c2);
 }
 
 template <typename Condition>
@@ -321,14 +292,14 @@ TEST_F(SpatialCallThroughServer, APlacesBOnEitherSideAndMutesIt) {
     auto right = listen(a, 1.0, 1.0);
     double rightLouder = 10.0 * std::log10(toneLevel(right.right) / toneLevel(right.left));
     EXPECT_NEAR(rightLouder, modelLevel, 1.0);
-    EXPECT_NEAR(lagOf(right.right, right.left, 50) / kRate * 1e6, modelDelayUs, 50.0);
+    EXPECT_NEAR(ombrel::test::lagOf(right.right, right.left, 50) / kRate * 1e6, modelDelayUs, 50.0);
 
     // On the left: the same the other way round.
     a.media->changePeerPosition(b.id, -kPi / 2.0, kDistance);
     auto left = listen(a, 1.0, 1.0);
     double leftLouder = 10.0 * std::log10(toneLevel(left.left) / toneLevel(left.right));
     EXPECT_NEAR(leftLouder, modelLevel, 1.0);
-    EXPECT_NEAR(lagOf(left.left, left.right, 50) / kRate * 1e6, modelDelayUs, 50.0);
+    EXPECT_NEAR(ombrel::test::lagOf(left.left, left.right, 50) / kRate * 1e6, modelDelayUs, 50.0);
 
     // Muted: the distance factor of a mute takes B far away.
     const double heard = toneLevel(left.left) + toneLevel(left.right);

@@ -25,11 +25,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kBin10Hz = 10.0 * 48000.0 / 1024.0;
 constexpr double kBin21Hz = 21.0 * 48000.0 / 1024.0;
 
-struct Ears {
-    std::vector<std::int16_t> left;
-    std::vector<std::int16_t> right;
-};
-
 // The real audio manager over the virtual device, its engine a set of tones: what
 // the speaker played is kept for the test.
 class MixerRig {
@@ -60,15 +55,6 @@ class MixerRig {
         return all;
     }
 
-    static Ears split(const std::vector<std::int16_t>& stereo, std::size_t skipFrames) {
-        Ears ears;
-        for (std::size_t i = 2 * skipFrames; i + 1 < stereo.size(); i += 2) {
-            ears.left.push_back(stereo[i]);
-            ears.right.push_back(stereo[i + 1]);
-        }
-        return ears;
-    }
-
     std::shared_ptr<audio::MemorySink> sink = std::make_shared<audio::MemorySink>();
     std::shared_ptr<audio::VirtualAudioDevice> device;
     std::unique_ptr<ToneEngine> engine;
@@ -81,26 +67,6 @@ double rms(const std::vector<std::int16_t>& x) {
         sum += double(s) * double(s);
     }
     return std::sqrt(sum / double(x.size()));
-}
-
-// The lag of `late` behind `early`, in samples, refined by a parabola.
-double lagOf(const std::vector<std::int16_t>& early, const std::vector<std::int16_t>& late,
-             int reach) {
-    auto correlation = [&](int lag) {
-        double sum = 0;
-        for (std::size_t i = std::size_t(reach); i + std::size_t(reach) < early.size(); ++i) {
-            sum += double(early[i]) * double(late[std::size_t(int(i) + lag)]);
-        }
-        return sum;
-    };
-    int best = -reach + 1;
-    for (int lag = -reach + 1; lag < reach; ++lag) {
-        if (correlation(lag) > correlation(best)) {
-            best = lag;
-        }
-    }
-    double c0 = correlation(best - 1), c1 = correlation(best), c2 = correlation(best + 1);
-    return best + 0.5 * (c0 - c2) / (c0 - 2.0 * c1 + c2);
 }
 
 class MixerOnVirtualDevice : public testing::Test {
@@ -129,7 +95,7 @@ TEST_F(MixerOnVirtualDevice, APeerOnTheRightIsLouderAndEarlierThereByTheEarModel
     rig.engine->setTone(5, kBin10Hz, 0.25);
     rig.manager->assignPeer("right", 5);
     ASSERT_TRUE(rig.manager->setPosition("right", kPi / 2.0, 0.4));
-    auto ears = MixerRig::split(rig.play(120), 4800);
+    auto ears = splitStereo(rig.play(120), 4800);
 
     msm::SpectralBinauralContext context(480, 1024, 512, msm::AtmosphericAbsorption::kISO, 48000.0,
                                          20.0, 1.0, 50.0);
@@ -147,7 +113,7 @@ TEST_F(MixerOnVirtualDevice, WhisperGainMovesAPeerAwayAndMuteLowersItByMoreThan5
         rig.engine->setTone(1, kBin21Hz, 0.5);
         rig.manager->assignPeer("peer", 1);
         rig.manager->setPositionAndGain("peer", 0.0, 0.4, gain);
-        auto ears = MixerRig::split(rig.play(60), 2400);
+        auto ears = splitStereo(rig.play(60), 2400);
         return rms(ears.left) + rms(ears.right);
     };
     double normal = levelAtGain(1.0f);
@@ -170,7 +136,7 @@ TEST_F(MixerOnVirtualDevice, EightPeersMixIntoStereoAndANinthIsNotHeard) {
     EXPECT_EQ(rig.manager->mixer().sourceIdOf("peer7"), 8);
     EXPECT_EQ(rig.manager->mixer().sourceIdOf("peer8"), -1);
     auto played = rig.play(60);
-    auto ears = MixerRig::split(played, 2400);
+    auto ears = splitStereo(played, 2400);
     for (int i = 0; i < 8; ++i) {
         double power = goertzelPower(ears.left, tones[i], 48000.0) +
                        goertzelPower(ears.right, tones[i], 48000.0);
@@ -211,9 +177,9 @@ TEST_F(MixerOnVirtualDevice, AFailedPullIsSilenceNotTheVoiceBefore) {
         alone.engine->setTone(1, 600.0, 0.5);
         alone.manager->assignPeer("loud", 1);
         alone.manager->setPosition("loud", -kPi / 2.0, 0.4);
-        return MixerRig::split(alone.play(40), 2400);
+        return splitStereo(alone.play(40), 2400);
     }();
-    auto both = MixerRig::split(rig.play(40), 2400);
+    auto both = splitStereo(rig.play(40), 2400);
     // The broken source adds nothing: the output is the loud one's alone.
     EXPECT_NEAR(rms(both.right), rms(solo.right), 0.02 * rms(solo.right) + 1.0);
 }

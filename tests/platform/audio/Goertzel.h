@@ -49,4 +49,25 @@ inline StereoChannels splitStereo(std::span<const std::int16_t> interleaved,
     return channels;
 }
 
+// The lag of `late` behind `early`, in samples, within +-`reach`, refined by a parabola
+// through the correlation around its peak.
+inline double lagOf(const std::vector<std::int16_t>& early, const std::vector<std::int16_t>& late,
+                    int reach) {
+    auto correlation = [&](int lag) {
+        double sum = 0;
+        for (std::size_t i = std::size_t(reach); i + std::size_t(reach) < early.size(); ++i) {
+            sum += double(early[i]) * double(late[std::size_t(int(i) + lag)]);
+        }
+        return sum;
+    };
+    int best = -reach + 1;
+    for (int lag = -reach + 1; lag < reach; ++lag) {
+        if (correlation(lag) > correlation(best)) {
+            best = lag;
+        }
+    }
+    double c0 = correlation(best - 1), c1 = correlation(best), c2 = correlation(best + 1);
+    return best + 0.5 * (c0 - c2) / (c0 - 2.0 * c1 + c2);
+}
+
 }  // namespace ombrel::test
