@@ -51,6 +51,12 @@ std::optional<WavAudio> readWavFile(const std::string& path, Error* error, std::
     in.seekg(0);
     std::vector<unsigned char> bytes(size);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    return readWavData(bytes, path, error);
+}
+
+std::optional<WavAudio> readWavData(std::span<const unsigned char> bytes, const std::string& path,
+                                    Error* error) {
+    const std::size_t size = bytes.size();
     if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return fail(error, WavError::NotWav, "Not a WAV file: " + path);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ enum class WavError { CannotOpen = 1, NotWav = 2, Unsupported = 3, Truncated = 4
 // lie, gives an error instead of audio. Files above `maxBytes` are refused.
 std::optional<WavAudio> readWavFile(const std::string& path, Error* error,
                                     std::size_t maxBytes = 256u << 20);
+
+// The same for a WAV file already in memory; `name` says which in the error.
+std::optional<WavAudio> readWavData(std::span<const unsigned char> bytes, const std::string& name,
+                                    Error* error);
 
 // Writes 16-bit PCM as it arrives; the header's sizes are filled in by `close`.
 class WavFileWriter {

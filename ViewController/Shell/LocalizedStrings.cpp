@@ -1,0 +1,23 @@
+#include "ViewController/Shell/LocalizedStrings.h"
+
+#include <QHash>
+
+namespace ombrel::ui {
+namespace {
+
+const QHash<QString, QString>& englishTable() {
+    static const QHash<QString, QString> table{
+        // The menus of the status-bar item and of the dock.
+        {"Log out", "Log out"},
+        {"Show window", "Show window"},
+    };
+    return table;
+}
+
+}  // namespace
+
+QString localizedString(const QString& key) {
+    return englishTable().value(key, key);
+}
+
+}  // namespace ombrel::ui
