@@ -107,7 +107,9 @@ void CustomRadioCell::setTextColor(const QColor& color) {
 }
 
 void CustomRadioCell::setMixed(bool mixed) {
-    setChecked(false);
+    if (mixed) {
+        setChecked(false);
+    }
     mixed_ = mixed;
     update();
 }

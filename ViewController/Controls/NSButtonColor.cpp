@@ -263,6 +263,9 @@ void NSButtonColor::animateBorderTo(double width, std::chrono::milliseconds dura
         return;
     }
     borderAnimationTarget_ = width;
+    // The animation shows its start at once, as the platform's layer animations do.
+    animatedBorderWidth_ = borderWidth();
+    updateAboveChildren();
     animations::animate(this, kBorderAnimationKey, borderWidth(), width, duration,
                         [this](double shown) {
                             animatedBorderWidth_ = shown;

@@ -1,6 +1,7 @@
 #include "platform/runloop/HeadlessMainQueue.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/ScopedMainQueue.h"
+#include "tests/platform/runloop/MainQueueContract.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,22 @@
 #include <thread>
 #include <vector>
 
+namespace ombrel::testing {
+
+// Runs the cases every main queue passes against the headless one.
+struct HeadlessDriver {
+    platform::HeadlessMainQueue headless;
+
+    platform::MainQueue& queue() { return headless; }
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds patience) {
+        return headless.runUntil(done, patience);
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Headless, MainQueueContract, HeadlessDriver);
+
+}  // namespace ombrel::testing
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -24,7 +41,7 @@ using ::testing::ElementsAre;
 // Generous: the tests wait on conditions and only fail if a bound this far is hit.
 constexpr auto kPatience = 10s;
 
-TEST(HeadlessMainQueueTest, RunsPostedJobsInOrderAndTheJobsTheyPost) {
+TEST(HeadlessMainQueueTest, DrainRunsTheJobsDueAndThoseTheyPostAndCountsThem) {
     HeadlessMainQueue queue;
     std::vector<int> order;
     queue.post([&] {
@@ -32,100 +49,11 @@ TEST(HeadlessMainQueueTest, RunsPostedJobsInOrderAndTheJobsTheyPost) {
         queue.post([&] { order.push_back(3); });
     });
     queue.post([&] { order.push_back(2); });
+    queue.postAfter(1h, [&] { order.push_back(4); });
 
     EXPECT_EQ(queue.drain(), 3u);
     EXPECT_THAT(order, ElementsAre(1, 2, 3));
     EXPECT_EQ(queue.drain(), 0u);
-}
-
-// The delays are far apart, so only a stall of a tenth of a second between two
-// posts could change which falls due first.
-TEST(HeadlessMainQueueTest, DelayedJobsRunByDueTimeAndNotBefore) {
-    HeadlessMainQueue queue;
-    std::vector<int> order;
-    auto start = HeadlessMainQueue::Clock::now();
-    HeadlessMainQueue::Clock::time_point ranAt;
-    queue.postAfter(300ms, [&] {
-        order.push_back(300);
-        ranAt = HeadlessMainQueue::Clock::now();
-    });
-    queue.postAfter(100ms, [&] { order.push_back(100); });
-    auto later = queue.postAfter(1h, [&] { order.push_back(3600); });
-    queue.post([&] { order.push_back(0); });
-
-    ASSERT_TRUE(queue.runUntil([&] { return order.size() == 3; }, kPatience));
-    EXPECT_THAT(order, ElementsAre(0, 100, 300));
-    EXPECT_GE(ranAt - start, 300ms);
-    EXPECT_EQ(queue.drain(), 0u) << "a job that is not due does not run";
-    EXPECT_TRUE(queue.cancel(later));
-}
-
-TEST(HeadlessMainQueueTest, CancelStopsAPendingJobOnlyOnce) {
-    HeadlessMainQueue queue;
-    bool cancelledRan = false;
-    bool keptRan = false;
-    auto cancelled = queue.postAfter(5ms, [&] { cancelledRan = true; });
-    auto kept = queue.postAfter(5ms, [&] { keptRan = true; });
-    ASSERT_NE(cancelled, 0u);
-    ASSERT_NE(cancelled, kept);
-
-    EXPECT_TRUE(queue.cancel(cancelled));
-    EXPECT_FALSE(queue.cancel(cancelled));
-    ASSERT_TRUE(queue.runUntil([&] { return keptRan; }, kPatience));
-    EXPECT_FALSE(cancelledRan);
-    EXPECT_FALSE(queue.cancel(kept)) << "a job that has run is no longer pending";
-    EXPECT_FALSE(queue.cancel(0));
-}
-
-TEST(HeadlessMainQueueTest, CancelledJobReleasesWhatItHolds) {
-    HeadlessMainQueue queue;
-    auto held = std::make_shared<int>(7);
-    std::weak_ptr<int> watch = held;
-    auto id = queue.postAfter(1h, [held = std::move(held)] {});
-    EXPECT_FALSE(watch.expired());
-    queue.cancel(id);
-    EXPECT_TRUE(watch.expired());
-}
-
-TEST(HeadlessMainQueueTest, EmptyJobsAreIgnored) {
-    HeadlessMainQueue queue;
-    queue.post(nullptr);
-    EXPECT_EQ(queue.postAfter(1ms, nullptr), 0u);
-    EXPECT_EQ(queue.drain(), 0u);
-}
-
-TEST(HeadlessMainQueueTest, JobsFromOtherThreadsKeepEachThreadsOrderAndRunOnTheMainThread) {
-    HeadlessMainQueue queue;
-    constexpr int kThreads = 4;
-    constexpr int kJobs = 200;
-    std::vector<std::vector<int>> seen(kThreads);
-    std::atomic<int> offMain{0};
-    int ran = 0;
-
-    std::vector<std::thread> posters;
-    for (int t = 0; t < kThreads; ++t) {
-        posters.emplace_back([&, t] {
-            EXPECT_FALSE(queue.isMainThread());
-            for (int i = 0; i < kJobs; ++i) {
-                queue.post([&, t, i] {
-                    if (!queue.isMainThread()) {
-                        ++offMain;
-                    }
-                    seen[t].push_back(i);
-                    ++ran;
-                });
-            }
-        });
-    }
-    ASSERT_TRUE(queue.runUntil([&] { return ran == kThreads * kJobs; }, kPatience));
-    for (auto& poster : posters) {
-        poster.join();
-    }
-    EXPECT_EQ(offMain.load(), 0);
-    for (const auto& jobs : seen) {
-        ASSERT_EQ(jobs.size(), static_cast<std::size_t>(kJobs));
-        EXPECT_TRUE(std::is_sorted(jobs.begin(), jobs.end()));
-    }
 }
 
 TEST(HeadlessMainQueueTest, TheThreadThatRunsTheQueueIsTheMainThread) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ombrel::ui {
+
+// Everything the screenshot program can render: each entry makes a control, popup
+// or screen filled with sample data. Each area adds its entries with a register
+// function of its own, called by the program.
+class ScreenshotRegistry {
+  public:
+    using Maker = std::function<std::unique_ptr<QWidget>()>;
+
+    struct Entry {
+        QString name;
+        QString description;
+        Maker make;
+    };
+
+    void add(QString name, QString description, Maker make);
+    const std::vector<Entry>& entries() const { return entries_; }
+    const Entry* find(const QString& name) const;
+
+  private:
+    std::vector<Entry> entries_;
+};
+
+// The gallery of the shared controls, in every look and state, and of the theme.
+void registerControlGallery(ScreenshotRegistry& registry);
+
+}  // namespace ombrel::ui

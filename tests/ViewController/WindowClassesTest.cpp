@@ -1,0 +1,191 @@
+#include "ViewController/Controls/CustomButtonCells.h"
+#include "ViewController/Controls/MyBox.h"
+#include "ViewController/Controls/MyClipView.h"
+#include "ViewController/Controls/MyOutlineView.h"
+#include "ViewController/Controls/MyTableView.h"
+#include "ViewController/Controls/NSViewColor.h"
+#include "ViewController/Theme/ThemeColors.h"
+#include "tests/ViewController/support/UiTest.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ombrel::testing::pixelAt;
+using ombrel::testing::renderWidget;
+using ombrel::testing::TestWindow;
+using ombrel::testing::UiTest;
+
+class WindowClassesTest : public UiTest {
+  protected:
+    void showActive(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+// A click at a point of the window, found by the window system's hit-testing.
+void clickAt(QWidget& window, QWidget& target) {
+    QPoint at = target.mapTo(&window, target.rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(WindowClassesTest, BoxIgnoresClicksUntilItIsEnabled) {
+    TestWindow window;
+    auto* box = new MyBox(&window);
+    box->setGeometry(10, 10, 300, 150);
+    auto* check = new CustomCheckboxCell("Use a proxy", box);
+    check->setGeometry(10, 20, 200, 20);
+    auto* field = new QLineEdit(box);
+    field->setGeometry(10, 60, 200, 24);
+    auto* label = new QLabel("Host", box);
+    label->setGeometry(10, 100, 100, 20);
+    showActive(window);
+
+    EXPECT_FALSE(box->enabled());
+    clickAt(window, *check);
+    EXPECT_FALSE(check->isChecked()) << "a box never enabled takes no click";
+
+    box->setEnabled(true);
+    clickAt(window, *check);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(field->palette().color(QPalette::Text), ombrelDefaultTextColor());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), ombrelDefaultTextColor());
+
+    box->setEnabled(false);
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_EQ(field->palette().color(QPalette::Text), ombrelLightGreyColor());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), ombrelLightGreyColor());
+    clickAt(window, *check);
+    EXPECT_TRUE(check->isChecked());
+}
+
+TEST_F(WindowClassesTest, ClipViewShowsALightGreyBorderOverItsContent) {
+    for (bool inCode : {true, false}) {
+        SCOPED_TRACE(inCode ? "made in code" : "from an interface file");
+        QScrollArea scroll;
+        scroll.setFrameShape(QFrame::NoFrame);
+        scroll.setViewport(inCode ? new MyClipView(QRect(0, 0, 100, 100), nullptr)
+                                  : new MyClipView());
+        auto* content = new NSViewColor(QRect(0, 0, 300, 300), nullptr);
+        content->changeColor(ombrelDarkGreyColor());
+        scroll.setWidget(content);
+        scroll.resize(100, 100);
+        scroll.show();
+        QImage image = renderWidget(*scroll.viewport());
+        EXPECT_COLOR_NEAR(pixelAt(image, 0, 40), ombrelLightGreyColor());
+        EXPECT_COLOR_NEAR(pixelAt(image, 40, 0), ombrelLightGreyColor());
+        EXPECT_COLOR_NEAR(pixelAt(image, 40, 40), ombrelDarkGreyColor());
+    }
+}
+
+TEST_F(WindowClassesTest, TableRowsLieOnAlternatingBands) {
+    QStandardItemModel rows(8, 1);
+    MyTableView table;
+    table.setModel(&rows);
+    table.setUniformRowHeight(20);
+    table.setVerticalIntercellSpacing(2);
+    table.horizontalHeader()->hide();
+    table.setColumnWidth(0, 40);
+    table.resize(200, 180);
+    table.show();
+    QWidget& viewport = *table.viewport();
+
+    QImage whole = renderWidget(viewport);
+    EXPECT_COLOR_NEAR(pixelAt(whole, 150, 10), ombrelBeigeColor());
+    EXPECT_COLOR_NEAR(pixelAt(whole, 150, 30), ombrelWhiteColor());
+    EXPECT_COLOR_NEAR(pixelAt(whole, 150, 54), ombrelBeigeColor());
+
+    // A redraw of the area from y = 50 on starts with the band at 44: beige.
+    QImage part(viewport.size(), QImage::Format_ARGB32);
+    part.fill(Qt::transparent);
+    viewport.render(&part, QPoint(0, 50), QRegion(0, 50, 200, 30));
+    EXPECT_COLOR_NEAR(pixelAt(part, 150, 50), ombrelBeigeColor());
+    EXPECT_COLOR_NEAR(pixelAt(part, 150, 70), ombrelWhiteColor());
+
+    table.setBackgroundColor(ombrelRedColor());
+    EXPECT_COLOR_NEAR(pixelAt(renderWidget(viewport), 150, 10), ombrelRedColor())
+        << "a background that is not clear hides the bands";
+}
+
+class OutlineTest : public WindowClassesTest {
+  protected:
+    void SetUp() override {
+        WindowClassesTest::SetUp();
+        auto* group = new QStandardItem("Colleagues");
+        group->appendRow(new QStandardItem("Ada"));
+        group->appendRow(new QStandardItem("Grace"));
+        model_.appendRow(group);
+        model_.appendRow(new QStandardItem("Family"));
+        model_.item(1)->appendRow(new QStandardItem("Alan"));
+        outline_ = new MyOutlineView(&window_);
+        outline_->setModel(&model_);
+        outline_->setHeaderHidden(true);
+        outline_->setGeometry(10, 10, 240, 200);
+        auto* other = new QLineEdit(&window_);
+        other->setGeometry(10, 220, 100, 24);
+        outline_->expand(model_.index(0, 0));
+        child_ = model_.index(1, 0, model_.index(0, 0));
+        outline_->setCurrentIndex(child_);
+    }
+
+    // The middle of the selected row, left of its text.
+    QColor selectionMiddle() {
+        QRect row = outline_->visualRect(child_);
+        return pixelAt(renderWidget(*outline_->viewport()), 6, row.center().y());
+    }
+
+    TestWindow window_;
+    QStandardItemModel model_;
+    MyOutlineView* outline_ = nullptr;
+    QModelIndex child_;
+};
+
+TEST_F(OutlineTest, SelectionIsBlueWhileTheOutlineHasTheFocusOfTheActiveWindowAndGreyElse) {
+    showActive(window_);
+    outline_->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return outline_->isActive(); }));
+    QColor active = selectionMiddle();
+    EXPECT_TRUE(ombrel::testing::nearColor(active, QColor(55, 114, 175), 14))
+        << ombrel::testing::describe(active);
+
+    window_.findChild<QLineEdit*>()->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return !outline_->isActive(); }));
+    QColor inactive = selectionMiddle();
+    EXPECT_TRUE(ombrel::testing::nearColor(inactive, QColor(170, 170, 170), 14))
+        << ombrel::testing::describe(inactive);
+
+    QRect unselected = outline_->visualRect(model_.index(1, 0));
+    EXPECT_COLOR_NEAR(pixelAt(renderWidget(*outline_->viewport()), 6, unselected.center().y()),
+                      outline_->palette().color(QPalette::Base));
+}
+
+// Of the 13-unit images, (6, 9) lies inside the open triangle (pointing down) and outside
+// the closed one (pointing right), and (9, 6) the other way round.
+TEST_F(OutlineTest, DisclosureShowsTheOpenImageForAnOpenItemAndTheClosedOneElse) {
+    window_.show();
+    auto isOpen = [&](const QModelIndex& index) {
+        QRect row = outline_->visualRect(index);
+        int indent = outline_->indentation();
+        QPoint image((indent - 13) / 2, row.top() + (row.height() - 13) / 2);
+        QImage shown = renderWidget(*outline_->viewport());
+        bool belowDark = pixelAt(shown, image.x() + 6, image.y() + 9).red() < 160;
+        bool rightDark = pixelAt(shown, image.x() + 9, image.y() + 6).red() < 160;
+        EXPECT_NE(belowDark, rightDark) << "one triangle or the other";
+        return belowDark;
+    };
+    EXPECT_TRUE(isOpen(model_.index(0, 0)));
+    EXPECT_FALSE(isOpen(model_.index(1, 0)));
+    outline_->collapse(model_.index(0, 0));
+    EXPECT_FALSE(isOpen(model_.index(0, 0)));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include "tests/ViewController/support/UiTest.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace ombrel::testing {
+
+// Sets an environment variable for its lifetime and puts the old value back.
+class UiTest::ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            previous_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (previous_) {
+            ::setenv(name_, previous_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+namespace {
+
+std::filesystem::path makeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ombrel-ui-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    return pattern;
+}
+
+}  // namespace
+
+UiTest::UiTest() = default;
+UiTest::~UiTest() = default;
+
+void UiTest::SetUp() {
+    ASSERT_NE(qApp, nullptr) << "the UI tests run in a program with an application";
+    folder_ = makeFolder();
+    std::filesystem::create_directories(folder_ / "config");
+    std::filesystem::create_directories(folder_ / "cache");
+    configHome_ =
+        std::make_unique<ScopedVariable>("XDG_CONFIG_HOME", (folder_ / "config").string());
+    cacheHome_ = std::make_unique<ScopedVariable>("XDG_CACHE_HOME", (folder_ / "cache").string());
+    capture_ = std::make_unique<platform::log::ScopedCapture>();
+    mainQueue_ = std::make_shared<ombrel::ui::QtMainQueue>();
+    previousQueue_ = platform::MainQueue::setMain(mainQueue_);
+    previousSettings_ = ombrel::ui::UiSettings::current();
+    ombrel::ui::UiSettings quick;
+    quick.animationDurationScale = 0;
+    ombrel::ui::UiSettings::setCurrent(quick);
+}
+
+void UiTest::TearDown() {
+    processEvents();
+    if (container_) {
+        platform::di::Container::setDefault(std::move(previousContainer_));
+        container_.reset();
+    }
+    ombrel::ui::UiSettings::setCurrent(previousSettings_);
+    platform::MainQueue::setMain(std::move(previousQueue_));
+    mainQueue_.reset();
+    capture_.reset();
+    cacheHome_.reset();
+    configHome_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+platform::di::Container& UiTest::container() {
+    if (!container_) {
+        container_ = std::make_shared<platform::di::Container>();
+        previousContainer_ = platform::di::Container::setDefault(container_);
+    }
+    return *container_;
+}
+
+void UiTest::setUiSettings(const ombrel::ui::UiSettings& settings) {
+    ombrel::ui::UiSettings::setCurrent(settings);
+}
+
+bool UiTest::processEventsUntil(const std::function<bool()>& done,
+                                std::chrono::milliseconds patience) {
+    return QTest::qWaitFor(done, static_cast<int>(patience.count()));
+}
+
+void UiTest::processEvents() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QImage renderWidget(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    // Without the window's own background: what the widget leaves clear stays clear.
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QColor pixelAt(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
+
+bool nearColor(const QColor& actual, const QColor& expected, int tolerance) {
+    auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
+    return near(actual.red(), expected.red()) && near(actual.green(), expected.green()) &&
+           near(actual.blue(), expected.blue()) && near(actual.alpha(), expected.alpha());
+}
+
+bool nearRgb(const QColor& actual, const QColor& expected, int tolerance) {
+    QColor opaque(actual.red(), actual.green(), actual.blue());
+    return actual.alpha() > 0 &&
+           nearColor(opaque, QColor(expected.red(), expected.green(), expected.blue()), tolerance);
+}
+
+std::string describe(const QColor& color) {
+    return "rgba(" + std::to_string(color.red()) + ", " + std::to_string(color.green()) + ", " +
+           std::to_string(color.blue()) + ", " + std::to_string(color.alpha()) + ")";
+}
+
+TestWindow::TestWindow(QSize size) {
+    resize(size);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+}  // namespace ombrel::testing
