@@ -140,32 +140,28 @@ void NSButtonColor::clearBackground() {
     setBorder(0, Qt::transparent);
 }
 
-void NSButtonColor::setOrange() {
+// The coloured looks: not selected, a kept title colour and a fill; the border stays.
+void NSButtonColor::setColouredLook(const QColor& title, const QColor& fill) {
     bIsSelected_ = false;
-    savedColor_ = ombrelWhiteColor();
+    savedColor_ = title;
     applyKeptColor();
-    setBackgroundColor(ombrelOrangeColor());
+    setBackgroundColor(fill);
+}
+
+void NSButtonColor::setOrange() {
+    setColouredLook(ombrelWhiteColor(), ombrelOrangeColor());
 }
 
 void NSButtonColor::setRed() {
-    bIsSelected_ = false;
-    savedColor_ = ombrelWhiteColor();
-    applyKeptColor();
-    setBackgroundColor(ombrelRedColor());
+    setColouredLook(ombrelWhiteColor(), ombrelRedColor());
 }
 
 void NSButtonColor::setGrey() {
-    bIsSelected_ = false;
-    savedColor_ = ombrelWhiteColor();
-    applyKeptColor();
-    setBackgroundColor(platformGrey());
+    setColouredLook(ombrelWhiteColor(), platformGrey());
 }
 
 void NSButtonColor::setGreen() {
-    bIsSelected_ = false;
-    savedColor_ = ombrelGreenColor();
-    applyKeptColor();
-    setBackgroundColor(Qt::transparent);
+    setColouredLook(ombrelGreenColor(), Qt::transparent);
 }
 
 void NSButtonColor::setTab() {

@@ -100,6 +100,7 @@ class NSButtonColor : public QPushButton, public LayerBacked {
   private:
     // What happens each time the button is put into a view.
     void setUp();
+    void setColouredLook(const QColor& title, const QColor& fill);
     void applyKeptColor();
     void pointerEntered();
     void pointerLeft();

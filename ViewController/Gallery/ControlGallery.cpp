@@ -439,15 +439,19 @@ std::unique_ptr<QWidget> windowClassesPage() {
         check->setGeometry(12, 72, 190, 20);
         check->setChecked(true);
         box->setEnabled(enabled);
-        page->caption(enabled ? "enabled" : "never enabled", x, 164);
+        page->caption(enabled ? "enabled" : "disabled", x, 164);
     }
 
     page->heading("MyClipView and MyImageView", 496, 12);
     auto* scroll = new QScrollArea(page.get());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setViewport(new MyClipView());
-    auto* content = new QLabel(scroll);
-    content->setPixmap(imageNamed("defaultavatar.png"));
+    // Dark content, larger than the visible area, shows the border above it.
+    auto* content = new NSViewColor(QRect(0, 0, 240, 240), nullptr);
+    content->changeColor(ombrelDarkGreyColor());
+    auto* avatar = new QLabel(content);
+    avatar->setPixmap(imageNamed("defaultavatar.png"));
+    avatar->setGeometry(20, 20, 128, 128);
     scroll->setWidget(content);
     scroll->setGeometry(496, 40, 100, 100);
     auto* image = new MyImageView(page.get());
@@ -472,11 +476,17 @@ std::unique_ptr<QWidget> windowClassesPage() {
     table->setColumnWidth(0, 160);
 
     page->heading("MyOutlineView", 376, 196);
+    // Rows as tall as the lists of the screens make them.
     auto* tree = new QStandardItemModel(page.get());
+    auto row = [](const QString& text) {
+        auto* item = new QStandardItem(text);
+        item->setSizeHint(QSize(0, 24));
+        return item;
+    };
     for (const QString& group : {QString("Favourites"), QString("Colleagues"), QString("Family")}) {
-        auto* parent = new QStandardItem(group);
+        auto* parent = row(group);
         for (int i = 0; i < 3; ++i) {
-            parent->appendRow(new QStandardItem(names[(group.size() + i) % names.size()]));
+            parent->appendRow(row(names[(group.size() + i) % names.size()]));
         }
         tree->appendRow(parent);
     }
@@ -497,24 +507,38 @@ std::unique_ptr<QWidget> windowClassesPage() {
 }
 
 std::unique_ptr<QWidget> imagesPage() {
-    auto page = std::make_unique<GalleryPage>(720, 340);
+    auto page = std::make_unique<GalleryPage>(720, 360);
     page->heading("Images", 16, 12);
     const QStringList names{"statusBar", "disclosure_close", "disclosure_open", "defaultavatar.png",
                             "imageview_dropdown.png"};
+    constexpr int kTop = 44;
+    constexpr int kCaptions = kTop + 128 + 8;
+    constexpr int kZoomed = kCaptions + 24;
     int x = 16;
     for (const QString& name : names) {
         QPixmap image = imageNamed(name);
-        auto* actual = new QLabel(page.get());
+        // The hover badge is drawn over a darkened avatar: show it on dark grey.
+        const bool onDark = name == "imageview_dropdown.png";
+        auto* ground = new NSViewColor(
+            QRect(x, kTop, std::max(image.width(), 24) + 8, std::max(image.height(), 24) + 8),
+            page.get());
+        ground->changeColor(onDark ? ombrelDarkGreyColor() : QColor(Qt::white));
+        auto* actual = new QLabel(ground);
         actual->setPixmap(image);
-        actual->setGeometry(x, 44, std::max(image.width(), 20), std::max(image.height(), 20));
-        auto* zoomed = new QLabel(page.get());
-        QSize big = image.size() * (image.width() <= 32 ? 4 : 1);
-        zoomed->setPixmap(image.scaled(big, Qt::KeepAspectRatio, Qt::FastTransformation));
-        zoomed->setGeometry(x, 180, big.width(), big.height());
-        page->caption(name, x, 160, 130);
-        x += std::max(image.width(), 88) + 16;
+        actual->setGeometry(4, 4, image.width(), image.height());
+        page->caption(name, x, kCaptions, 130);
+        if (image.width() <= 32) {
+            QSize big = image.size() * 4;
+            auto* zoomedGround =
+                new NSViewColor(QRect(x, kZoomed, big.width(), big.height()), page.get());
+            zoomedGround->changeColor(onDark ? ombrelDarkGreyColor() : QColor(Qt::white));
+            auto* zoomed = new QLabel(zoomedGround);
+            zoomed->setPixmap(image.scaled(big, Qt::KeepAspectRatio, Qt::FastTransformation));
+            zoomed->setGeometry(0, 0, big.width(), big.height());
+        }
+        x += std::max(image.width(), 88) + 24;
     }
-    page->caption("actual size above, four times below (the small ones)", 16, 316, 400);
+    page->caption("actual size; the small ones also four times as large", 16, 336, 400);
     return page;
 }
 

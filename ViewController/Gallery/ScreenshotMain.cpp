@@ -1,6 +1,7 @@
 // Renders a registered control, popup or screen with sample data to a PNG file:
 //   ombrel-screenshot --list
 //   ombrel-screenshot --screenshot NAME FILE
+//   ombrel-screenshot --show NAME      (stays open, to try the controls by hand)
 // Under a display server (scripts/screens runs it under Xvfb) the window is taken
 // from the screen as the window system shows it; on the offscreen platform it is
 // painted into an image. Animations are scaled to nothing, so each shows its end.
@@ -39,15 +40,29 @@ int list(const ScreenshotRegistry& registry) {
     return 0;
 }
 
-int screenshot(const ScreenshotRegistry& registry, const QString& name, const QString& file) {
+// The entry's widget in a window of its own, shown; none when there is no such entry.
+std::unique_ptr<QWidget> showEntry(const ScreenshotRegistry& registry, const QString& name) {
     const ScreenshotRegistry::Entry* entry = registry.find(name);
     if (entry == nullptr) {
         std::fprintf(stderr, "No screenshot is named %s; --list names them.\n", qPrintable(name));
-        return 2;
+        return nullptr;
     }
     std::unique_ptr<QWidget> widget = entry->make();
     widget->setWindowTitle(name);
     widget->show();
+    return widget;
+}
+
+int show(const ScreenshotRegistry& registry, const QString& name) {
+    std::unique_ptr<QWidget> widget = showEntry(registry, name);
+    return widget ? QApplication::exec() : 2;
+}
+
+int screenshot(const ScreenshotRegistry& registry, const QString& name, const QString& file) {
+    std::unique_ptr<QWidget> widget = showEntry(registry, name);
+    if (!widget) {
+        return 2;
+    }
     QElapsedTimer waited;
     waited.start();
     while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) &&
@@ -93,8 +108,10 @@ int main(int argc, char** argv) {
         result = list(registry);
     } else if (arguments.size() == 4 && arguments[1] == "--screenshot") {
         result = screenshot(registry, arguments[2], arguments[3]);
+    } else if (arguments.size() == 3 && arguments[1] == "--show") {
+        result = show(registry, arguments[2]);
     } else {
-        std::fprintf(stderr, "usage: %s --list | --screenshot NAME FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --list | --screenshot NAME FILE | --show NAME\n", argv[0]);
     }
     platform::MainQueue::setMain(nullptr);
     return result;

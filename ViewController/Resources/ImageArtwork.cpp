@@ -12,18 +12,21 @@
 namespace ombrel::tools {
 namespace {
 
-QImage transparentImage(int width, int height) {
+// An image of `ground` on which `draw` paints, smoothly and without outlines unless
+// it sets a pen.
+QImage drawn(int width, int height, const std::function<void(QPainter&)>& draw,
+             const QColor& ground = Qt::transparent) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(ground);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    draw(painter);
     return image;
 }
 
 // The mark of the status bar: a listener with three voices around it on a half circle.
-QImage drawStatusBar() {
-    QImage image = transparentImage(22, 22);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+void drawStatusBar(QPainter& painter) {
     painter.setBrush(ombrelDarkGreyColor());
     painter.drawEllipse(QPointF(11, 16), 3.5, 3.5);
     const QPointF centre(11, 16);
@@ -36,16 +39,11 @@ QImage drawStatusBar() {
     painter.setPen(arc);
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(QRectF(3.5, 8.5, 15, 15), 10 * 16, 160 * 16);
-    return image;
 }
 
 // Seven dots on a circle; the lit one moves on by one per frame, with a fading trail.
-QImage drawWaitFrame(int frame) {
+void drawWaitFrame(QPainter& painter, int frame) {
     constexpr int kDots = 7;
-    QImage image = transparentImage(64, 50);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
     const QPointF centre(32, 25);
     for (int dot = 0; dot < kDots; ++dot) {
         double angle = std::numbers::pi / 2 - 2 * std::numbers::pi * dot / kDots;
@@ -59,26 +57,17 @@ QImage drawWaitFrame(int frame) {
         painter.setBrush(colour);
         painter.drawEllipse(position, behind == 0 ? 4.5 : 3.5, behind == 0 ? 4.5 : 3.5);
     }
-    return image;
 }
 
 QImage drawTriangle(const QPolygonF& triangle) {
-    QImage image = transparentImage(13, 13);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ombrelDarkGreyColor());
-    painter.drawPolygon(triangle);
-    return image;
+    return drawn(13, 13, [&](QPainter& painter) {
+        painter.setBrush(ombrelDarkGreyColor());
+        painter.drawPolygon(triangle);
+    });
 }
 
 // A head and shoulders in white on light grey.
-QImage drawDefaultAvatar() {
-    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
-    image.fill(ombrelVeryLightGreyColor());
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+void drawDefaultAvatar(QPainter& painter) {
     painter.setBrush(ombrelWhiteColor());
     painter.drawEllipse(QPointF(64, 50), 24, 26);
     QPainterPath shoulders;
@@ -87,15 +76,10 @@ QImage drawDefaultAvatar() {
     shoulders.cubicTo(92, 82, 112, 96, 112, 128);
     shoulders.closeSubpath();
     painter.drawPath(shoulders);
-    return image;
 }
 
 // The badge over an editable avatar: a white disc with a downward chevron.
-QImage drawImageViewDropdown() {
-    QImage image = transparentImage(20, 20);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+void drawImageViewDropdown(QPainter& painter) {
     QColor disc = ombrelWhiteColor();
     disc.setAlphaF(0.9f);
     painter.setBrush(disc);
@@ -104,18 +88,17 @@ QImage drawImageViewDropdown() {
     painter.setPen(chevron);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(QPolygonF({QPointF(6, 8), QPointF(10, 12.5), QPointF(14, 8)}));
-    return image;
 }
 
 }  // namespace
 
 std::vector<ImageArtwork> imageArtworks() {
     std::vector<ImageArtwork> images;
-    images.push_back({"statusBar", "statusBar.png", drawStatusBar});
+    images.push_back({"statusBar", "statusBar.png", [] { return drawn(22, 22, drawStatusBar); }});
     for (int frame = 0; frame < 7; ++frame) {
-        images.push_back({QString("wait4[%1].png").arg(frame + 1),
-                          QString("wait4_%1.png").arg(frame + 1),
-                          [frame] { return drawWaitFrame(frame); }});
+        images.push_back(
+            {QString("wait4[%1].png").arg(frame + 1), QString("wait4_%1.png").arg(frame + 1),
+             [frame] { return drawn(64, 50, [frame](QPainter& p) { drawWaitFrame(p, frame); }); }});
     }
     images.push_back({"disclosure_close", "disclosure_close.png", [] {
                           return drawTriangle(
@@ -125,8 +108,11 @@ std::vector<ImageArtwork> imageArtworks() {
                           return drawTriangle(
                               QPolygonF({QPointF(2.5, 4), QPointF(10.5, 4), QPointF(6.5, 10.5)}));
                       }});
-    images.push_back({"defaultavatar.png", "defaultavatar.png", drawDefaultAvatar});
-    images.push_back({"imageview_dropdown.png", "imageview_dropdown.png", drawImageViewDropdown});
+    images.push_back({"defaultavatar.png", "defaultavatar.png", [] {
+                          return drawn(128, 128, drawDefaultAvatar, ombrelVeryLightGreyColor());
+                      }});
+    images.push_back({"imageview_dropdown.png", "imageview_dropdown.png",
+                      [] { return drawn(20, 20, drawImageViewDropdown); }});
     return images;
 }
 

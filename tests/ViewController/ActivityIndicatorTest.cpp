@@ -117,6 +117,7 @@ TEST_F(ActivityIndicatorTest, TheNextFrameFollowsAResizeToTheNewCentre) {
 }
 
 TEST_F(ActivityIndicatorTest, MissingFramesAreLoggedOnceAndTheAnimationGoesOn) {
+    ombrel::ui::imageNamed("statusBar");  // the artwork is registered on first use
     withdrawArtwork();
     auto* first = new CustomActivityIndicator(QRect(0, 0, 200, 120), &window_);
     auto* second = new CustomActivityIndicator(QRect(0, 0, 200, 120), &window_);

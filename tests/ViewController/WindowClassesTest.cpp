@@ -163,6 +163,14 @@ TEST_F(OutlineTest, SelectionIsBlueWhileTheOutlineHasTheFocusOfTheActiveWindowAn
     EXPECT_TRUE(ombrel::testing::nearColor(inactive, QColor(170, 170, 170), 14))
         << ombrel::testing::describe(inactive);
 
+    // Another window takes the keyboard: grey at the next drawing.
+    outline_->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return outline_->isActive(); }));
+    TestWindow other;
+    showActive(other);
+    EXPECT_FALSE(outline_->isActive());
+    EXPECT_TRUE(ombrel::testing::nearColor(selectionMiddle(), QColor(170, 170, 170), 14));
+
     QRect unselected = outline_->visualRect(model_.index(1, 0));
     EXPECT_COLOR_NEAR(pixelAt(renderWidget(*outline_->viewport()), 6, unselected.center().y()),
                       outline_->palette().color(QPalette::Base));

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 // Leaks that the leak checker finds inside the system's libraries, which keep caches
 // for the life of the process (fonts, the platform plugin): read by the sanitizer's
@@ -18,7 +21,25 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A runtime folder of the program's own where the session gives none (CI, ctest).
+    std::string runtime;
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        runtime = (std::filesystem::temp_directory_path() / "ombrel-ui-runtime-XXXXXX").string();
+        if (::mkdtemp(runtime.data()) != nullptr) {
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        } else {
+            runtime.clear();
+        }
+    }
     platform::log::setDefaultSinksEnabled(false);
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (!runtime.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime, ignored);
+    }
+    return result;
 }
