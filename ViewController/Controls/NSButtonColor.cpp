@@ -70,6 +70,7 @@ NSButtonColor::NSButtonColor(const QRect& frame, QWidget* parent) : NSButtonColo
 NSButtonColor::~NSButtonColor() = default;
 
 void NSButtonColor::setUp() {
+    setUpOnce_ = true;
     setFlat(true);
     setCornerRadius(0);
     select();
@@ -94,6 +95,13 @@ bool NSButtonColor::event(QEvent* event) {
             break;
     }
     return QPushButton::event(event);
+}
+
+void NSButtonColor::showEvent(QShowEvent* event) {
+    if (!setUpOnce_) {
+        setUp();
+    }
+    QPushButton::showEvent(event);
 }
 
 // Looks.

@@ -18,7 +18,8 @@ class NSViewColor;
 // It paints itself in one of its named looks, reacts to the pointer with a roll-over
 // image, a hover border and an opacity change, shows a yellow border while an action
 // is in progress, and draws tabs itself. Every time it is put into a view it takes
-// the selected look, until its owner applies another.
+// the selected look, until its owner applies another: when it is made in a view, when
+// it moves to another, and when a button made alone is first shown.
 //
 // The title is drawn in the kept font (else "Lato" at 13) in the title colour,
 // raised by two pixels; the icon is the button's image.
@@ -86,6 +87,7 @@ class NSButtonColor : public QPushButton, public LayerBacked {
 
   protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -130,6 +132,7 @@ class NSButtonColor : public QPushButton, public LayerBacked {
     std::optional<QColor> cellBackground_;
     bool underline_ = false;
     bool hovering_ = false;
+    bool setUpOnce_ = false;
     // The border width on screen while an animation holds it, and where it goes.
     std::optional<double> animatedBorderWidth_;
     std::optional<double> borderAnimationTarget_;

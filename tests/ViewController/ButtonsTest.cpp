@@ -263,6 +263,8 @@ TEST_F(ButtonsTest, AButtonMadeWithoutAViewHasAWhiteTitleAndNoLook) {
     EXPECT_FALSE(loose.savedColor().has_value());
     EXPECT_EQ(loose.normalStateAlpha(), 1.0);
     EXPECT_FALSE(loose.isSelected());
+    loose.show();
+    EXPECT_TRUE(loose.isSelected()) << "shown alone, it is set up as when put into a view";
 }
 
 TEST_F(ButtonsTest, TheUnderlineStaysWhenTheTitleIsColouredAgain) {
