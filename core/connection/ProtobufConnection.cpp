@@ -2,40 +2,29 @@
 
 #include "core/connection/KeepAlive.h"
 #include "platform/log/Log.h"
+#include "protocol/runtime/FramePrefix.h"
 #include "pushes/PushDown.pb.h"
 #include "pushes/PushUp.pb.h"
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"
 
 #include <atomic>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using ombrel::protocol::FramePrefix;
+
 constexpr std::string_view kLogTag = "ProtobufConnection";
-// A varint32 has at most five bytes.
-constexpr std::size_t kMaximumPrefixSize = 5;
+constexpr std::string_view kMalformedPrefix = "Malformed frame length prefix";
 
 std::atomic<std::uint64_t> lastConnectionId{0};
 
 platform::Error connectionError(ConnectionError code, std::string description = {}) {
     return platform::Error(std::string(ConnectionErrorDomain), static_cast<int>(code),
                            std::move(description));
-}
-
-bool containsCompleteVarint(std::span<const std::uint8_t> data) {
-    if (data.size() >= kMaximumPrefixSize) {
-        return true;
-    }
-    for (std::uint8_t byte : data) {
-        if ((byte & 0x80) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 KTTCPConnector::Bytes toBytes(const std::string& frame) {
@@ -53,7 +42,7 @@ ProtobufConnection::ProtobufConnection(ProtobufConnectionSettings settings)
     : settings_(settings), connectionId_(lastConnectionId.fetch_add(1) + 1) {
     KTTCPConnectorSettings connectorSettings;
     // The connector's own limit covers the prefix and the body of one frame.
-    connectorSettings.maximumFrameSize = settings_.maximumFrameSize + kMaximumPrefixSize;
+    connectorSettings.maximumFrameSize = settings_.maximumFrameSize + FramePrefix::kMaximumSize;
     tcpConnector_ = std::make_unique<KTTCPConnector>(connectorSettings);
 }
 
@@ -198,22 +187,16 @@ void ProtobufConnection::tcpConnectorDidDisconnectWithError(KTTCPConnector&,
 
 std::optional<ProtobufConnection::Prefix> ProtobufConnection::readPrefix(
     std::span<const std::uint8_t> data, platform::Error* error) {
-    std::uint64_t value = 0;
-    for (std::size_t index = 0; index < data.size() && index < kMaximumPrefixSize; ++index) {
-        value |= static_cast<std::uint64_t>(data[index] & 0x7F) << (7 * index);
-        if ((data[index] & 0x80) == 0) {
-            if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-                break;
-            }
-            return Prefix{static_cast<std::uint32_t>(value), index + 1};
-        }
+    // No cap of its own: a length that no message can have is what makes it malformed.
+    const FramePrefix prefix = FramePrefix::read(data, FramePrefix::kMaximumLength);
+    if (prefix.status == FramePrefix::Status::Complete) {
+        return Prefix{prefix.length, prefix.size};
     }
-    if (data.size() < kMaximumPrefixSize && value <= std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;  // incomplete: more bytes will tell
+    if (prefix.status == FramePrefix::Status::Malformed) {
+        platform::setError(
+            error, connectionError(ConnectionError::MalformedFrame, std::string(kMalformedPrefix)));
     }
-    platform::setError(
-        error, connectionError(ConnectionError::MalformedFrame, "Malformed frame length prefix"));
-    return std::nullopt;
+    return std::nullopt;  // incomplete: more bytes will tell
 }
 
 void ProtobufConnection::tcpConnectorDidReadData(KTTCPConnector& connector,
@@ -221,32 +204,29 @@ void ProtobufConnection::tcpConnectorDidReadData(KTTCPConnector& connector,
     // Complete the length prefix, peeking one byte more at a time.
     std::vector<std::uint8_t> peeked;
     std::span<const std::uint8_t> head = data;
-    while (!containsCompleteVarint(head)) {
-        peeked = connector.getFirstBytesOfLength(head.size() + 1);
-        if (peeked.size() <= head.size()) {
-            return;  // the connection ended meanwhile
-        }
-        head = peeked;
+    if (!FramePrefix::complete(head, peeked, [&](std::size_t count) {
+            return connector.getFirstBytesOfLength(count);
+        })) {
+        return;  // the connection ended meanwhile
     }
-    platform::Error malformed;
-    const std::optional<Prefix> prefix = readPrefix(head, &malformed);
-    if (!prefix) {
-        failStream(ConnectionError::MalformedFrame, malformed.description);
+    const FramePrefix prefix = FramePrefix::read(head, settings_.maximumFrameSize);
+    if (prefix.status == FramePrefix::Status::Malformed) {
+        failStream(ConnectionError::MalformedFrame, std::string(kMalformedPrefix));
         return;
     }
-    if (prefix->length > settings_.maximumFrameSize) {
-        failStream(ConnectionError::FrameTooLarge, "A frame of " + std::to_string(prefix->length) +
+    if (prefix.status == FramePrefix::Status::Oversize) {
+        failStream(ConnectionError::FrameTooLarge, "A frame of " + std::to_string(prefix.length) +
                                                        " bytes exceeds the maximum of " +
                                                        std::to_string(settings_.maximumFrameSize));
         return;
     }
-    const std::size_t frameSize = prefix->size + prefix->length;
+    const std::size_t frameSize = prefix.size + prefix.length;
     KTTCPConnector::Bytes frame = connector.readMessageOfSize(frameSize);
-    if (frame.size() < frameSize || prefix->length == 0) {
+    if (frame.size() < frameSize || prefix.length == 0) {
         return;  // ended meanwhile, or an empty frame that carries nothing
     }
-    const std::string_view body(reinterpret_cast<const char*>(frame.data()) + prefix->size,
-                                prefix->length);
+    const std::string_view body(reinterpret_cast<const char*>(frame.data()) + prefix.size,
+                                prefix.length);
     platform::Error undecodable;
     auto message = OMClientMessageUp::parseFromData(body, extensionRegistry(), &undecodable);
     if (!message) {
