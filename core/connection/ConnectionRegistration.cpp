@@ -1,12 +1,12 @@
 #include "core/connection/ConnectionRegistration.h"
 
-#include "core/connection/ClientMessageBuilder.h"
-#include "core/connection/MediaSessionStore.h"
-#include "core/connection/ProtocolVersionReader.h"
-#include "core/connection/SessionProvider.h"
-#include "core/connection/SessionSettings.h"
-#include "core/connection/SessionStore.h"
-#include "core/connection/UserSessionHolder.h"
+#include "core/connection/client/ClientMessageBuilder.h"
+#include "core/connection/client/ProtocolVersionReader.h"
+#include "core/connection/sessions/MediaSessionStore.h"
+#include "core/connection/sessions/SessionProvider.h"
+#include "core/connection/sessions/SessionSettings.h"
+#include "core/connection/sessions/SessionStore.h"
+#include "core/connection/sessions/UserSessionHolder.h"
 #include "toolkit/KTEventBus.h"
 
 void registerConnectionClasses(platform::di::Container& container,

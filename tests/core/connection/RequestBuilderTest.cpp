@@ -1,6 +1,6 @@
 // Every request the builder makes, against the known bytes of its payload.
-#include "core/connection/RequestBuilder.h"
-#include "core/connection/TimerServicing.h"
+#include "core/connection/requests/RequestBuilder.h"
+#include "core/connection/requests/TimerServicing.h"
 #include "requests/Request.om.h"
 #include "tests/core/connection/ScopedDefaultContainer.h"
 #include "tests/protocol/envelope/WireGolden.h"

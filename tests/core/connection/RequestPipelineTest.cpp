@@ -1,8 +1,8 @@
 // Requests through executor, dispatcher and processor to handlers found by name.
-#include "core/connection/OneWayRequestHandler.h"
-#include "core/connection/RequestExecutor.h"
-#include "core/connection/RequestHandler.h"
-#include "core/connection/RequestPipelineErrors.h"
+#include "core/connection/requests/OneWayRequestHandler.h"
+#include "core/connection/requests/RequestExecutor.h"
+#include "core/connection/requests/RequestHandler.h"
+#include "core/connection/requests/RequestPipelineErrors.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "tests/core/connection/ScopedDefaultContainer.h"
