@@ -37,7 +37,7 @@ struct Loopback {
         configuration.connectionTimeout = 5s;
         platform::Error error;
         client->connect(configuration, &error);
-        if (!error.domain.empty()) {
+        if (error.isSet()) {
             std::abort();
         }
     }

@@ -76,7 +76,7 @@ void ProtobufClient::connect(const ConnectionConfiguration& configuration, platf
     connection->connectToEndPoint(
         KTIPEndPoint(configuration.host, narrowedPort(configuration.port)),
         configuration.connectionTimeout, &failure);
-    if (!failure.domain.empty()) {
+    if (failure.isSet()) {
         platform::log::error(kLogTag, "Unmanaged error on connection : " + describe(failure));
         {
             std::lock_guard lock(mutex_);

@@ -106,7 +106,7 @@ void ProtobufConnection::connectToEndPoint(const KTIPEndPoint& endPoint,
 
     platform::Error refused;
     tcpConnector_->openConnectionToEndPoint(endPoint, timeout, &refused);
-    if (!refused.domain.empty()) {
+    if (refused.isSet()) {
         std::lock_guard lock(mutex_);
         state_ = State::Down;
         platform::setError(error, std::move(refused));

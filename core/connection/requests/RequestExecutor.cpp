@@ -1,6 +1,6 @@
 #include "core/connection/requests/RequestExecutor.h"
 
-#include "core/connection/requests/RequestPipelineErrors.h"
+#include "core/connection/ConnectionErrors.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -30,8 +30,8 @@ platform::Error failureFromException(const KTBaseRequest& request, std::exceptio
     } catch (...) {
     }
     platform::log::error(kLogTag, "The request " + request.className() + " failed: " + what);
-    return request_pipeline::internalFailure("The request " + request.className() +
-                                             " failed: " + what);
+    return requestError(RequestError::InternalFailure,
+                        "The request " + request.className() + " failed: " + what);
 }
 
 }  // namespace
@@ -90,7 +90,8 @@ void RequestExecutor::processBaseAsync(const platform::di::Factory<RequestDispat
     const KTRequestIdentifier& identifier = request->requestIdentifier();
     const auto& token = identifier.cancellationToken();
     if (token && token->isCancelled()) {
-        callDelegateWithError(delegate, identifier, request_pipeline::cancelledError());
+        callDelegateWithError(delegate, identifier,
+                              requestError(RequestError::Cancelled, "The request was cancelled"));
         return;
     }
     platform::Error error;
@@ -102,12 +103,12 @@ void RequestExecutor::processBaseAsync(const platform::di::Factory<RequestDispat
                               failureFromException(*request, std::current_exception()));
         return;
     }
-    if (error.domain.empty() && result) {
+    if (!error.isSet() && result) {
         callDelegateWithResult(delegate, identifier, std::move(result));
     } else {
-        if (error.domain.empty()) {
-            error = request_pipeline::internalFailure("The request " + request->className() +
-                                                      " ended without a result");
+        if (!error.isSet()) {
+            error = requestError(RequestError::InternalFailure,
+                                 "The request " + request->className() + " ended without a result");
         }
         callDelegateWithError(delegate, identifier, std::move(error));
     }
@@ -126,7 +127,7 @@ void RequestExecutor::processOneWayAsync(
                               failureFromException(*request, std::current_exception()));
         return;
     }
-    if (!error.domain.empty()) {
+    if (error.isSet()) {
         callDelegateWithError(delegate, identifier, std::move(error));
     } else {
         callDelegateWithResult(delegate, identifier, nullptr);

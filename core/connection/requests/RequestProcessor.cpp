@@ -1,17 +1,14 @@
 #include "core/connection/requests/RequestProcessor.h"
 
-#include "core/connection/requests/RequestPipelineErrors.h"
+#include "core/connection/ConnectionErrors.h"
 
 namespace {
 
-bool failed(const platform::Error& error) {
-    return !error.domain.empty();
-}
-
 platform::Error noHandlerError(const KTBaseRequest& request) {
-    return request_pipeline::internalFailure(
-        "No handler for the request " + request.className() + " (" +
-        RequestHandlerFactory::handlerNameForRequestName(request.className()) + " is unknown)");
+    return requestError(RequestError::InternalFailure,
+                        "No handler for the request " + request.className() + " (" +
+                            RequestHandlerFactory::handlerNameForRequestName(request.className()) +
+                            " is unknown)");
 }
 
 }  // namespace
@@ -34,7 +31,7 @@ std::shared_ptr<ResponseBase> RequestProcessor::process(const std::shared_ptr<Re
     platform::Error slot;
     // One pass: a handler runs once per request, whatever it answers.
     invokeRequestHandler(context, slot);
-    if (failed(slot)) {
+    if (slot.isSet()) {
         platform::setError(error, std::move(slot));
         return nullptr;
     }
@@ -51,14 +48,15 @@ void RequestProcessor::invokeRequestHandler(RequestProcessingContext& context,
         return;
     }
     std::shared_ptr<ResponseBase> response = getResponseFromHandler(request, *handler, error);
-    if (!failed(error)) {
+    if (!error.isSet()) {
         if (response) {
             context.markAsProcessed(std::move(response));
         } else {
-            error = request_pipeline::internalFailure(
+            error = requestError(
+                RequestError::InternalFailure,
                 "response can't be nil: " +
-                RequestHandlerFactory::handlerNameForRequestName(request->className()) +
-                " answered neither a result nor an error");
+                    RequestHandlerFactory::handlerNameForRequestName(request->className()) +
+                    " answered neither a result nor an error");
         }
     }
     factory().destroy(handler);
@@ -68,15 +66,15 @@ std::shared_ptr<ResponseBase> RequestProcessor::getResponseFromHandler(
     const std::shared_ptr<RequestBase>& request, RequestHandler& handler, platform::Error& error) {
     beforeHandle(*request);
     handler.beforeHandle(request, &error);
-    if (failed(error)) {
+    if (error.isSet()) {
         return nullptr;
     }
     std::shared_ptr<ResponseBase> response = handler.handleWithRequest(request, &error);
-    if (failed(error)) {
+    if (error.isSet()) {
         return nullptr;
     }
     handler.afterHandle(request, &error);
-    if (failed(error)) {
+    if (error.isSet()) {
         return nullptr;
     }
     afterHandle(*request);
@@ -92,7 +90,7 @@ void RequestProcessor::processOneWayRequest(const std::shared_ptr<OneWayRequest>
     beforeProcessing(*request);
     platform::Error slot;
     dispatchRequestToHandler(request, slot);
-    if (failed(slot)) {
+    if (slot.isSet()) {
         platform::setError(error, std::move(slot));
         return;
     }
@@ -115,11 +113,11 @@ void RequestProcessor::executeRequest(const std::shared_ptr<OneWayRequest>& requ
                                       OneWayRequestHandler& handler, platform::Error& error) {
     beforeHandle(*request);
     handler.beforeHandle(request, &error);
-    if (failed(error)) {
+    if (error.isSet()) {
         return;
     }
     handler.handleWithRequest(request, &error);
-    if (failed(error)) {
+    if (error.isSet()) {
         return;
     }
     afterHandle(*request);

@@ -6,15 +6,14 @@
 
 platform::Error ServerResponseError::errorWithServerError(
     std::shared_ptr<const OMErrorResponse> serverError) {
-    platform::Error error(std::string(RequestErrorDomain),
-                          static_cast<int>(RequestError::Rejected));
+    platform::Error error = requestError(RequestError::Rejected);
     error.userInfo[kServerErrorKey] = std::move(serverError);
     return error;
 }
 
 std::shared_ptr<const OMErrorResponse> ServerResponseError::serverError(
     const platform::Error& error) {
-    if (!error.is(RequestErrorDomain, static_cast<int>(RequestError::Rejected))) {
+    if (!error.is(RequestErrorDomain, RequestError::Rejected)) {
         return nullptr;
     }
     return error.info<std::shared_ptr<const OMErrorResponse>>(kServerErrorKey).value_or(nullptr);

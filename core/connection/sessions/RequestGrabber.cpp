@@ -8,14 +8,6 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-platform::Error requestError(RequestError code) {
-    return platform::Error(std::string(RequestErrorDomain), static_cast<int>(code));
-}
-
-}  // namespace
-
 RequestGrabber::RequestGrabber(std::shared_ptr<ProtobufClient> protobufClient)
     : protobufClient_(std::move(protobufClient)) {}
 

@@ -22,10 +22,10 @@ Session::~Session() {
 void Session::request(const OMRequest& request, platform::Error* error) {
     platform::Error failure;
     auto acknowledgement = this->request(request, OMResponseRoot::ackResponse(), &failure);
-    if (!acknowledgement && failure.domain.empty()) {
-        failure = platform::Error(std::string(GrabberErrorDomain), GrabberNoAcknowledgement);
+    if (!acknowledgement && !failure.isSet()) {
+        failure = platform::Error(GrabberErrorDomain, GrabberNoAcknowledgement);
     }
-    if (!failure.domain.empty()) {
+    if (failure.isSet()) {
         platform::setError(error, std::move(failure));
     }
 }
@@ -43,8 +43,7 @@ std::shared_ptr<const google::protobuf::Message> Session::request(
         payload = grabber_->sendAndExpect(request, extension, timeout, error);
     } else {
         // Closed: as if the connection had gone.
-        platform::setError(error, platform::Error(std::string(RequestErrorDomain),
-                                                  static_cast<int>(RequestError::NoResponse)));
+        platform::setError(error, requestError(RequestError::NoResponse));
     }
     if (isAutoCloseable_) {
         close();

@@ -63,7 +63,7 @@ void SessionProvider::setEndPoint(const KTIPEndPoint& endPoint,
     configuration.keepAliveInterval = settings_.keepAliveInterval;
     platform::Error failure;
     client->connect(configuration, &failure);
-    if (!failure.domain.empty()) {
+    if (failure.isSet()) {
         platform::setError(error, std::move(failure));
         return;
     }
@@ -87,7 +87,7 @@ std::unique_ptr<Session> SessionProvider::createAnonymousSession(const KTIPEndPo
                                                                  platform::Error* error) {
     platform::Error failure;
     auto client = createClient(endPoint, &failure, false);
-    if (!failure.domain.empty()) {
+    if (failure.isSet()) {
         platform::setError(error, std::move(failure));
         return nullptr;
     }

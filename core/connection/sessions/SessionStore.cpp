@@ -75,7 +75,7 @@ std::unique_ptr<Session> SessionStore::openSession(platform::Error* error) {
         sessionProvider_->setEndPoint(
             *endPoint, std::make_shared<MainClientLifecycleDelegate>(eventBus_, userSessionHolder_),
             &failure);
-        if (!failure.domain.empty()) {
+        if (failure.isSet()) {
             platform::setError(error, std::move(failure));
             return nullptr;
         }
