@@ -2,6 +2,14 @@
 
 #include "core/connection/client/ClientMessageBuilder.h"
 #include "core/connection/client/ProtocolVersionReader.h"
+#include "core/connection/pushes/ListenerArrayBuilder.h"
+#include "core/connection/pushes/PushAggregator.h"
+#include "core/connection/pushes/PushListeners.h"
+#include "core/connection/requests/RequestDispatcher.h"
+#include "core/connection/requests/RequestExecutor.h"
+#include "core/connection/requests/RequestHandlerFactory.h"
+#include "core/connection/requests/RequestProcessor.h"
+#include "core/connection/sessions/ConnectionRoleRegistry.h"
 #include "core/connection/sessions/MediaSessionStore.h"
 #include "core/connection/sessions/SessionProvider.h"
 #include "core/connection/sessions/SessionSettings.h"
@@ -13,6 +21,11 @@ void registerConnectionClasses(platform::di::Container& container,
                                PushListenerLookup pushListener) {
     using platform::di::Container;
     using platform::di::Scope;
+
+    container.registerClasses<KTEventBus, RequestExecutor, RequestDispatcher, RequestProcessor,
+                              RequestHandlerFactory, ConnectionRoleRegistry, ListenerArrayBuilder,
+                              PushAggregator>();
+    registerPushListenerClasses(container);
 
     container.registerClass<SessionSettings>(Scope::Shared);
     container.registerClass<ProtocolVersionReader>(Scope::Shared);

@@ -87,19 +87,17 @@ const std::vector<std::string>& PushAggregator::managerClassNames() {
     return names;
 }
 
-void PushAggregator::awakeFromContainer() {
+void PushAggregator::awakeFromContainer(platform::di::Container& container) {
     if (listenersBuilder) {
         listeners_ = listenersBuilder->listenersArray();
     }
-    initializeManagers();
+    initializeManagers(container);
 }
 
-void PushAggregator::initializeManagers() {
-    std::shared_ptr<platform::di::Container> container =
-        platform::di::Container::defaultContainer();
+void PushAggregator::initializeManagers(platform::di::Container& container) {
     for (const std::string& name : managerClassNames()) {
         // Each manager subscribes itself once the container has filled its properties.
-        if (!container->objectNamed<platform::di::Object>(name)) {
+        if (!container.objectNamed<platform::di::Object>(name)) {
             platform::log::debug(kLogTag, "No manager named " + name);
         }
     }

@@ -40,8 +40,9 @@ class PushAggregator final : public MessageListening, public PushPublishing {
     // class is registered under is passed over.
     static const std::vector<std::string>& managerClassNames();
 
-    void awakeFromContainer();
-    void initializeManagers();
+    void awakeFromContainer(platform::di::Container& container);
+    // Makes the managers by name from `container`, the one that made the aggregator.
+    void initializeManagers(platform::di::Container& container);
 
     // Held weakly; each at most once.
     void subscribe(const std::shared_ptr<PushHandling>& manager);

@@ -4,12 +4,17 @@
 #include "platform/di/Container.h"
 #include "pushes/PushUp.om.h"
 
+#include <string>
+#include <vector>
+
 // The push listeners, one per kind of server push that the managers handle, each
 // named after its push with "Listener" in place of "PushUp". Every one is a shared
-// instance of the container, found by its class name.
+// instance of the container, found by its class name. This list is their calling
+// order too: the listener array is made from it.
 //
 // X(listener class, payload class, accessor of OMPushUpRoot)
-#define OMBREL_PUSH_LISTENERS(X)                                                                 \
+// NONE(listener class): listed in its place but bound to no push
+#define OMBREL_PUSH_LISTENERS(X, NONE)                                                           \
     X(OwnAvatarUpdatedListener, OMOwnAvatarUpdatedPushUp, ownAvatarUpdatedPushUp)                \
     X(AvatarUpdatedListener, OMAvatarUpdatedPushUp, avatarUpdatedPushUp)                         \
     X(ConferenceDestroyedListener, OMConferenceDestroyedPushUp, conferenceDestroyedPushUp)       \
@@ -37,6 +42,7 @@
     X(ProfileUpdatedListener, OMProfileUpdatedPushUp, profileUpdatedPushUp)                      \
     X(OwnProfileUpdatedListener, OMOwnProfileUpdatedPushUp, ownProfileUpdatedPushUp)             \
     X(UserInvitedListener, OMUserInvitedPushUp, userInvitedPushUp)                               \
+    NONE(UserJoinedListener)                                                                     \
     X(UserRegisteredListener, OMUserRegisteredPushUp, userRegisteredPushUp)                      \
     X(UserStatusUpdatedListener, OMUserStatusUpdatedPushUp, userStatusUpdatedPushUp)             \
     X(UserSwitchedListener, OMUserSwitchedPushUp, userSwitchedPushUp)                            \
@@ -92,20 +98,25 @@
       meetingReadTimestampUpdatedPushUp)                                                         \
     X(BadgeCounterUpdatedListener, OMBadgeCounterUpdatedPushUp, badgeCounterUpdatedPushUp)
 
-#define OMBREL_DECLARE_PUSH_LISTENER(Listener, Payload, accessor) \
-    class Listener final : public PushExtractor<Payload, &OMPushUpRoot::accessor> {};
-OMBREL_PUSH_LISTENERS(OMBREL_DECLARE_PUSH_LISTENER)
-#undef OMBREL_DECLARE_PUSH_LISTENER
-
-// Listed with the others but bound to no push: it never publishes anything. Made
-// anew at each lookup.
-class UserJoinedListener final : public PushExtractorBase {
+// A listener bound to no push: it never publishes anything. Made anew at each lookup.
+class PushListenerOfNothing : public PushExtractorBase {
   public:
     std::shared_ptr<const google::protobuf::Message> tryExtract(
         const std::shared_ptr<const OMPushUp>& /*push*/) const override {
         return nullptr;
     }
 };
+
+#define OMBREL_DECLARE_PUSH_LISTENER(Listener, Payload, accessor) \
+    class Listener final : public PushExtractor<Payload, &OMPushUpRoot::accessor> {};
+#define OMBREL_DECLARE_SILENT_LISTENER(Listener) \
+    class Listener final : public PushListenerOfNothing {};
+OMBREL_PUSH_LISTENERS(OMBREL_DECLARE_PUSH_LISTENER, OMBREL_DECLARE_SILENT_LISTENER)
+#undef OMBREL_DECLARE_SILENT_LISTENER
+#undef OMBREL_DECLARE_PUSH_LISTENER
+
+// The names of the listener classes, in calling order.
+const std::vector<std::string>& pushListenerClassNames();
 
 // Makes every listener class known to `container` by name.
 void registerPushListenerClasses(platform::di::Container& container);

@@ -1,8 +1,6 @@
 #include "core/connection/requests/RequestBuilder.h"
 
 #include "core/connection/client/MessageExtensions.h"
-#include "core/connection/requests/TimerServicing.h"
-#include "platform/di/Container.h"
 #include "requests/Request.om.h"
 
 #include <chrono>
@@ -79,12 +77,11 @@ Request RequestBuilder::externalLoginOnNetwork(std::int32_t externalNetwork,
                                                            .build());
 }
 
-Request RequestBuilder::updatePresence(std::int32_t presenceStatus) {
-    auto timerService = platform::di::Container::defaultContainer()->object<TimerServicing>();
+Request RequestBuilder::updatePresence(std::int32_t presenceStatus, TimerServicing& serverClock) {
     return wrap(OMRequestRoot::updatePresenceRequest(),
                 OMUpdatePresenceRequest::builder()
                     .setPresenceStatus(presenceStatus)
-                    .setTimestamp(timerService->add(nowInMilliseconds()))
+                    .setTimestamp(serverClock.add(nowInMilliseconds()))
                     .build());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/connection/requests/TimerServicing.h"
 #include "envelope/ClientCommon.pb.h"
 #include "requests/Request.pb.h"
 
@@ -37,8 +38,9 @@ class RequestBuilder {
                                           const std::string& pushToken,
                                           const std::string& deviceIdentifier,
                                           const std::string& locale, const std::string& timezone);
-    // Stamped with the current time on the server's clock (the container's TimerServicing).
-    static Request updatePresence(std::int32_t presenceStatus);
+    // Stamped with the current time on the server's clock: the caller passes the
+    // TimerServicing of its container, looked up at each call.
+    static Request updatePresence(std::int32_t presenceStatus, TimerServicing& serverClock);
     static Request checkProtocolVersion();
     static Request refreshBackgroundSessionForToken(const Bytes& deviceToken);
     static Request enterBackgroundSessionForToken(const Bytes& deviceToken, std::int32_t badge);

@@ -6,12 +6,6 @@ namespace {
 constexpr std::string_view kLogTag = "RequestHandlerFactory";
 }
 
-RequestHandlerFactory::RequestHandlerFactory()
-    : RequestHandlerFactory(platform::di::Container::defaultContainer()) {}
-
-RequestHandlerFactory::RequestHandlerFactory(std::shared_ptr<platform::di::Container> container)
-    : container_(std::move(container)) {}
-
 std::string RequestHandlerFactory::handlerNameForRequestName(std::string_view requestClassName) {
     constexpr std::string_view kRequest = "Request";
     constexpr std::string_view kHandler = "Handler";
@@ -31,7 +25,8 @@ std::string RequestHandlerFactory::handlerNameForRequestName(std::string_view re
 template <typename Handler>
 std::shared_ptr<Handler> RequestHandlerFactory::handlerFor(const KTBaseRequest& request) {
     std::string handlerName = handlerNameForRequestName(request.className());
-    std::shared_ptr<Handler> handler = container_->objectNamed<Handler>(handlerName);
+    std::shared_ptr<Handler> handler =
+        container_ != nullptr ? container_->objectNamed<Handler>(handlerName) : nullptr;
     if (!handler) {
         platform::log::error(kLogTag, "ERROR: Handler named: " + handlerName +
                                           " not found for request named: " + request.className());

@@ -9,13 +9,15 @@
 
 // Finds a request's handler by name: the request's class name with every "Request"
 // replaced by "Handler" ("LoginRequest" gives "LoginHandler"), made by the
-// process-wide container. Handler classes are found only by name, so the start-up
-// registers them with the container before the first request runs.
+// container that made the factory. Handler classes are found only by name, so the
+// start-up registers them with the container before the first request runs.
 class RequestHandlerFactory : public RequestHandlerFactoring {
   public:
-    // The process-wide container at the time of making.
-    RequestHandlerFactory();
-    explicit RequestHandlerFactory(std::shared_ptr<platform::di::Container> container);
+    // Made outside a container, it finds no handler.
+    RequestHandlerFactory() = default;
+    explicit RequestHandlerFactory(platform::di::Container& container) : container_(&container) {}
+
+    void awakeFromContainer(platform::di::Container& container) { container_ = &container; }
 
     static std::string handlerNameForRequestName(std::string_view requestClassName);
 
@@ -28,5 +30,5 @@ class RequestHandlerFactory : public RequestHandlerFactoring {
     template <typename Handler>
     std::shared_ptr<Handler> handlerFor(const KTBaseRequest& request);
 
-    std::shared_ptr<platform::di::Container> container_;
+    platform::di::Container* container_ = nullptr;  // the one that made the factory
 };

@@ -15,7 +15,7 @@ platform::Error noHandlerError(const KTBaseRequest& request) {
 
 RequestHandlerFactory& RequestProcessor::factory() {
     if (!requestHandlerFactory) {
-        // Made outside the container: the factory of the process-wide container.
+        // Made outside a container: a factory that finds no handler.
         requestHandlerFactory = std::make_shared<RequestHandlerFactory>();
     }
     return *requestHandlerFactory;

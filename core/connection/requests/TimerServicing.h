@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // The client's view of the server's clock: the time service of the domain model
-// keeps the offset between the two, set at log-in. Bound in the process-wide
-// container by the time service.
+// keeps the offset between the two, set at log-in. Bound in the core's container
+// by the time service.
 class TimerServicing {
   public:
     virtual ~TimerServicing() = default;
