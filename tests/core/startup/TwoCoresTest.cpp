@@ -74,11 +74,17 @@ struct Core {
     platform::di::Container container;
 };
 
+// Quiet from before the cores are made until after they are gone.
+struct QuietLog {
+    QuietLog() { platform::log::setDefaultSinksEnabled(false); }
+    ~QuietLog() { platform::log::setDefaultSinksEnabled(true); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+};
+
 class TwoCoresTest : public ::testing::Test {
   protected:
-    void SetUp() override { platform::log::setDefaultSinksEnabled(false); }
-    void TearDown() override { platform::log::setDefaultSinksEnabled(true); }
-
+    QuietLog quiet;
     testpeer::ScriptedPeer serverA{acknowledgingEverything()};
     testpeer::ScriptedPeer serverB{acknowledgingEverything()};
     Core a{serverA.port()};
