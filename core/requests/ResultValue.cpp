@@ -1,0 +1,5 @@
+#include "core/requests/ResultValue.h"
+
+std::string ResultValue::description() const {
+    return "<" + std::string(className_) + ">";
+}
