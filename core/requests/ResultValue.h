@@ -3,6 +3,7 @@
 #include "core/connection/requests/ResponseBase.h"
 #include "core/requests/RecordName.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,3 +45,11 @@ class ResultRecord : public ResultValue {
 //       bool value = false;
 //   };
 #define OMBREL_RESULT(Name) struct Name final : ResultRecord<#Name>
+
+// The text for a held business object whose class gives no log text of its own:
+// "(null)" for none, else "<ClassName>". The object's own text, where its class has
+// one, takes this one's place.
+template <typename Object>
+std::string describeHeldObject(const std::shared_ptr<Object>& object, std::string_view className) {
+    return object ? "<" + std::string(className) + ">" : std::string("(null)");
+}

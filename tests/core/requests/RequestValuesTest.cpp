@@ -8,11 +8,15 @@
 #include "core/requests/RequestCatalog.h"
 #include "core/requests/RequestLocale.h"
 #include "core/requests/SocialNetworkRequests.h"
+#include "toolkit/KTCrypto.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,13 +29,17 @@ struct ClassRow {
     std::string_view type;
     std::string_view handlerName;  // empty: no handler exists
     RequestKind kind;
-    std::function<std::shared_ptr<KTBaseRequest>()> make;
+    std::shared_ptr<KTBaseRequest> (*make)();
 };
 
-#define ROW(Name, Type, Handler, Kind)                                                   \
-    ClassRow {                                                                           \
-#Name, Type, Handler, RequestKind::Kind, [] { return std::make_shared<Name>(); } \
-    }
+template <typename Request>
+std::shared_ptr<KTBaseRequest> make() {
+    return std::make_shared<Request>();
+}
+
+// clang-format off
+#define ROW(Name, Type, Handler, Kind) ClassRow{#Name, Type, Handler, RequestKind::Kind, &make<Name>}
+// clang-format on
 
 // The vocabulary as the client's contract with its handlers and screens states it.
 const std::vector<ClassRow>& vocabulary() {
@@ -255,6 +263,132 @@ TEST(RequestInitialisers, EveryOtherFieldStartsEmpty) {
     EXPECT_TRUE(UpdateAvatarRequest().avatar().empty());
     EXPECT_FALSE(CreateMeetingRequest().keepHistory);
     EXPECT_TRUE(CreateConferenceOffersRequest().offers.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A request's log text shows none of the secrets it carries, in any of the forms
+// in which they could be written.
+struct SecretCase {
+    const char* name;
+    std::function<std::shared_ptr<KTBaseRequest>(const std::string& digest, const KTGUID& token,
+                                                 const std::string& text)>
+        make;
+};
+
+std::string hexOf(const std::string& bytes, const char* digits) {
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
+
+TEST(RequestLogText, ShowsNoPasswordDigestSessionTokenOrAccessToken) {
+    const std::string digest = KTCrypto::encodedDataWithString("correct horse battery staple");
+    const KTGUID token = *KTGUID::guidRef("5EC2E7A0-7E4B-4C1D-9A6F-00C0FFEE0001");
+    const std::string accessToken = "ya29.access-token-of-the-user";
+    const std::vector<SecretCase> cases = {
+        {"LoginRequest",
+         [](auto& digest, auto&, auto&) {
+             auto request = std::make_shared<LoginRequest>();
+             request->login = "user@example.org";
+             request->password = digest;
+             return request;
+         }},
+        {"LoginWithTokenRequest",
+         [](auto&, auto& token, auto&) {
+             auto request = std::make_shared<LoginWithTokenRequest>();
+             request->sessionToken = token;
+             return request;
+         }},
+        {"ReconnectRequest",
+         [](auto&, auto& token, auto&) {
+             auto request = std::make_shared<ReconnectRequest>();
+             request->sessionToken = token;
+             return request;
+         }},
+        {"CreateAccountRequest",
+         [](auto& digest, auto&, auto&) {
+             auto request = std::make_shared<CreateAccountRequest>();
+             request->password = digest;
+             return request;
+         }},
+        {"UpdatePasswordRequest",
+         [](auto& digest, auto&, auto&) {
+             auto request = std::make_shared<UpdatePasswordRequest>();
+             request->oldPassword = digest;
+             request->wantedPassword = digest;
+             return request;
+         }},
+        {"SendExternalAccessTokenRequest",
+         [](auto&, auto&, auto& text) {
+             auto request = std::make_shared<SendExternalAccessTokenRequest>();
+             request->accessToken = text;
+             return request;
+         }},
+        {"SetSocialNetworkAccessTokenRequest",
+         [](auto&, auto&, auto& text) {
+             auto request = std::make_shared<SetSocialNetworkAccessTokenRequest>();
+             request->accessToken = text;
+             return request;
+         }},
+    };
+    const std::vector<std::string> secretForms = {
+        digest,
+        hexOf(digest, "0123456789abcdef"),
+        hexOf(digest, "0123456789ABCDEF"),
+        token.string(),
+        hexOf(std::string(token.bytes().begin(), token.bytes().end()), "0123456789abcdef"),
+        KTGUID::dataWithGUID(token),
+        accessToken,
+    };
+    for (const SecretCase& secretCase : cases) {
+        SCOPED_TRACE(secretCase.name);
+        std::shared_ptr<KTBaseRequest> request = secretCase.make(digest, token, accessToken);
+        std::string text = describeRequest(*request);
+        EXPECT_NE(text.find(secretCase.name), std::string::npos) << text;
+        for (const std::string& secret : secretForms) {
+            EXPECT_EQ(text.find(secret), std::string::npos) << text;
+        }
+    }
+}
+
+// Restores ICU's default locale and the TZ variable when a case ends.
+class RequestLocaleTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(savedLocale_, status);
+        if (savedZone_) {
+            setenv("TZ", savedZone_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+    }
+
+  private:
+    icu::Locale savedLocale_ = icu::Locale::getDefault();
+    std::optional<std::string> savedZone_ =
+        std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+};
+
+TEST_F(RequestLocaleTest, ReadsIcuDefaultLocaleAtEachCall) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    EXPECT_EQ(RequestLocale::currentLocaleIdentifier(), "en_US");
+    icu::Locale::setDefault(icu::Locale("fr_FR"), status);
+    EXPECT_EQ(RequestLocale::currentLocaleIdentifier(), "fr_FR");
+}
+
+TEST_F(RequestLocaleTest, ReadsTheHostTimeZoneAtEachCall) {
+    setenv("TZ", "Europe/Paris", 1);
+    EXPECT_EQ(RequestLocale::systemTimeZoneName(), "Europe/Paris");
+    setenv("TZ", "America/New_York", 1);
+    EXPECT_EQ(RequestLocale::systemTimeZoneName(), "America/New_York");
 }
 
 }  // namespace
