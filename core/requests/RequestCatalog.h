@@ -20,8 +20,8 @@ struct RequestClassInfo {
     std::string handlerName() const;
 };
 
-// Every request class the client can send, grouped by area, each once. Start-up
-// checks and tests walk it to find the handler of each class.
+// Every request class the client can send, grouped by area, each once: for code
+// that walks the vocabulary, such as the test that finds each class's handler.
 std::span<const RequestClassInfo> allRequestClasses();
 
 // The class of that name, or none.

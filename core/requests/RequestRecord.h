@@ -44,7 +44,8 @@ class RequestRecord
 //   };
 //
 // Kind is TwoWay or OneWay. The class name is the contract with the handler factory
-// and the screens, so it is written here once and nowhere else.
+// and the screens; its type, handler name and log text are derived from it, never
+// written out. Every class is also listed in the catalog (RequestCatalog.cpp).
 #define OMBREL_REQUEST(Name, Kind) struct Name final : RequestRecord<#Name, RequestKind::Kind>
 
 // A request that no handler runs: it keeps its place in the vocabulary, but no path
