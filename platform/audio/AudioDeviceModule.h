@@ -37,7 +37,17 @@ class AudioDeviceModule {
   public:
     static constexpr std::uint32_t kBlockMs = 10;
 
+    // What the streams carry: 16-bit interleaved samples, one rate for both.
+    struct StreamFormat {
+        std::uint32_t sampleRate;
+        std::size_t recordingChannels;
+        std::size_t playoutChannels;
+    };
+
+    explicit AudioDeviceModule(StreamFormat format) : format_(format) {}
     virtual ~AudioDeviceModule() = default;
+    AudioDeviceModule(const AudioDeviceModule&) = delete;
+    AudioDeviceModule& operator=(const AudioDeviceModule&) = delete;
 
     void registerAudioCallback(std::weak_ptr<AudioTransport> transport);
     void registerEventObserver(std::weak_ptr<AudioDeviceObserver> observer);
@@ -79,10 +89,10 @@ class AudioDeviceModule {
     bool stopRecording() { return stopStream(AudioDirection::Recording); }
     bool recording() const { return recording_.thread.running(); }
 
-    virtual std::uint32_t playoutSampleRate() const = 0;
-    virtual std::uint32_t recordingSampleRate() const = 0;
-    virtual std::size_t playoutChannels() const = 0;
-    virtual std::size_t recordingChannels() const = 0;
+    std::uint32_t playoutSampleRate() const { return format_.sampleRate; }
+    std::uint32_t recordingSampleRate() const { return format_.sampleRate; }
+    std::size_t playoutChannels() const { return format_.playoutChannels; }
+    std::size_t recordingChannels() const { return format_.recordingChannels; }
 
     // The analog microphone volume range; false when the device has no such control.
     virtual bool maxMicrophoneVolume(std::uint32_t& volume) const;
@@ -135,6 +145,7 @@ class AudioDeviceModule {
                     const std::vector<AudioDeviceInfo>& devices);
     std::shared_ptr<AudioDeviceObserver> observer() const;
 
+    const StreamFormat format_;
     mutable std::mutex mutex_;
     std::weak_ptr<AudioTransport> transport_;
     std::weak_ptr<AudioDeviceObserver> observer_;

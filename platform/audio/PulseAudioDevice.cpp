@@ -116,7 +116,10 @@ bool connectContext(pa_threaded_mainloop* mainloop, pa_context* context,
 
 }  // namespace
 
-PulseAudioDevice::PulseAudioDevice(PulseAudioSettings settings) : settings_(std::move(settings)) {}
+PulseAudioDevice::PulseAudioDevice(PulseAudioSettings settings)
+    : AudioDeviceModule(
+          {settings.sampleRate, settings.recordingChannels, settings.playoutChannels}),
+      settings_(std::move(settings)) {}
 
 PulseAudioDevice::~PulseAudioDevice() {
     terminate();

@@ -54,10 +54,6 @@ class PulseAudioDevice final : public AudioDeviceModule {
     int defaultPlayoutDevice() override;
     int defaultRecordingDevice() override;
 
-    std::uint32_t playoutSampleRate() const override { return settings_.sampleRate; }
-    std::uint32_t recordingSampleRate() const override { return settings_.sampleRate; }
-    std::size_t playoutChannels() const override { return settings_.playoutChannels; }
-    std::size_t recordingChannels() const override { return settings_.recordingChannels; }
     std::uint16_t playoutDelayMs() const override { return playoutDelayMs_.load(); }
     std::uint16_t recordingDelayMs() const override { return recordingDelayMs_.load(); }
 

@@ -6,7 +6,9 @@
 namespace platform::audio {
 
 VirtualAudioDevice::VirtualAudioDevice(VirtualAudioDeviceSettings settings)
-    : settings_(std::move(settings)),
+    : AudioDeviceModule(
+          {settings.sampleRate, settings.recordingChannels, settings.playoutChannels}),
+      settings_(std::move(settings)),
       recordingDevices_(settings_.recordingDevices),
       playoutDevices_(settings_.playoutDevices) {}
 

@@ -43,10 +43,6 @@ class VirtualAudioDevice final : public AudioDeviceModule {
     int defaultPlayoutDevice() override;
     int defaultRecordingDevice() override;
 
-    std::uint32_t playoutSampleRate() const override { return settings_.sampleRate; }
-    std::uint32_t recordingSampleRate() const override { return settings_.sampleRate; }
-    std::size_t playoutChannels() const override { return settings_.playoutChannels; }
-    std::size_t recordingChannels() const override { return settings_.recordingChannels; }
     bool maxMicrophoneVolume(std::uint32_t& volume) const override;
 
     // Replaces the device lists, as a plug or unplug would, and tells the observer.
