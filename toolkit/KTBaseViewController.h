@@ -18,6 +18,7 @@
 //   declareInjections are filled from the process's container: a class that never
 //   registered itself is made anew; an interface that nothing is bound to is a
 //   programming error (platform::di::MissingBindingError) and the screen is not made.
+//   make() then runs the screen's awakeFromNib(), when it has one.
 //
 // - As the screen's KTAsyncRequestDelegate it forwards each result to the screen's
 //   handler named "request" + request type + "DidSucceedWithResult:" and each error
@@ -33,6 +34,10 @@ class KTBaseViewController : public KTAsyncRequestDelegate {
     static std::shared_ptr<Screen> make(Args&&... args) {
         auto screen = std::make_shared<Screen>(std::forward<Args>(args)...);
         injectProperties(*screen);
+        // The screen's own set-up, once its interface is loaded and its needs are filled.
+        if constexpr (requires { screen->awakeFromNib(); }) {
+            screen->awakeFromNib();
+        }
         return screen;
     }
 
