@@ -17,8 +17,12 @@ namespace {
 
 namespace geometry = ombrel::ui::geometry;
 
-// A view's frame, bottom-up in its parent.
+// A view's frame, bottom-up in its parent; a window's content stands at its origin.
 geometry::Rect bottomUpFrame(const QWidget& view) {
+    if (view.isWindow()) {
+        return geometry::Rect{0, 0, static_cast<double>(view.width()),
+                              static_cast<double>(view.height())};
+    }
     const QWidget* parent = view.parentWidget();
     const double parentHeight = parent != nullptr ? parent->height() : view.height();
     return geometry::flipped(ombrel::ui::fromQt(QRectF(view.geometry())), parentHeight);
