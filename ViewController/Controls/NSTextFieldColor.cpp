@@ -326,17 +326,24 @@ bool NSTextFieldColor::validationCheck() {
         }
     }
     if (validationDelegate_.lock()) {
-        QPointer<NSTextFieldColor> self(this);
-        platform::MainQueue::main()->post([self] {
-            if (!self) {
-                return;
-            }
-            if (auto delegate = self->validationDelegate_.lock()) {
-                delegate->externValidationForTextField(*self);
-            }
+        tellDelegateLater([](NSTextFieldValidationDelegate& delegate, NSTextFieldColor& field) {
+            delegate.externValidationForTextField(field);
         });
     }
     return true;
+}
+
+void NSTextFieldColor::tellDelegateLater(
+    std::function<void(NSTextFieldValidationDelegate&, NSTextFieldColor&)> call) {
+    QPointer<NSTextFieldColor> self(this);
+    platform::MainQueue::main()->post([self, call = std::move(call)] {
+        if (!self) {
+            return;
+        }
+        if (auto delegate = self->validationDelegate_.lock()) {
+            call(*delegate, *self);
+        }
+    });
 }
 
 bool NSTextFieldColor::requieredCheck() {
@@ -501,16 +508,11 @@ bool NSTextFieldColor::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (isReturn(*key) && !bAcceptMultiline_) {
-                QPointer<NSTextFieldColor> self(this);
-                platform::MainQueue::main()->post([self] {
-                    if (!self) {
-                        return;
-                    }
-                    if (auto delegate = self->validationDelegate_.lock()) {
-                        delegate->enterPressedTextField(*self);
-                    }
-                });
-                return false;
+                tellDelegateLater(
+                    [](NSTextFieldValidationDelegate& delegate, NSTextFieldColor& field) {
+                        delegate.enterPressedTextField(field);
+                    });
+                return false;  // the line edit ends the edit
             }
             return handleCommandKey(event);
         }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -120,6 +121,9 @@ class NSTextFieldColor : public NSViewColor {
     bool hasRule(const QString& rule) const;
     bool runRule(const QString& rule) const;
     void reportValidity(bool valid);
+    // On the next turn of the main queue, after the event being handled.
+    void tellDelegateLater(
+        std::function<void(NSTextFieldValidationDelegate&, NSTextFieldColor&)> call);
     void moveFocusToFieldBelow();
     bool handleCommandKey(QEvent* event);
     void removeBubble();

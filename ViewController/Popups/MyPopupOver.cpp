@@ -44,7 +44,7 @@ MyPopupOver::~MyPopupOver() {
 void MyPopupOver::initWithNibName() {
     auto* root = new NSViewColor();
     ui_->setupUi(root);
-    root_ = root;
+    root_.adopt(root);
     ui_->messageView->hide();
     ui_->waitingView->hide();
 
@@ -75,11 +75,7 @@ void MyPopupOver::addToSuperview(QWidget& host) {
     host.setEnabled(false);
     ombrel::ui::animateBlur(host, ombrel::ui::blurRadius(host), kHostBlurRadius,
                             ombrel::ui::UiSettings::current().popupFade);
-    if (QWidget* hostSuperview = host.parentWidget()) {
-        root_->setParent(hostSuperview);
-        root_->show();
-        root_->raise();
-    }
+    root_.standOver(host);
     ombrel::ui::fadeView(*root_, 1, ombrel::ui::UiSettings::current().popupFade);
 }
 
@@ -94,15 +90,7 @@ void MyPopupOver::frameContent(QSize size) {
     ui_->containerView->setGeometry(0, header + line, size.width(), size.height());
     root_->setFixedSize(ui_->popupView->width() + 2 * margin,
                         ui_->popupView->height() + 2 * margin);
-    centreInHostSuperview();
-}
-
-void MyPopupOver::centreInHostSuperview() {
-    if (!root_ || root_->parentWidget() == nullptr) {
-        return;
-    }
-    NSUITools::removeConstraints(centring_);
-    centring_ = NSUITools::autoCenterView(root_, root_->parentWidget());
+    root_.centre();
 }
 
 void MyPopupOver::placeInContainer(QWidget& view) {
@@ -189,13 +177,15 @@ void MyPopupOver::displayWaitingViewWithTitle(const QString& text) {
     NSUITools::addConstraint(LayoutAttribute::Height, &waiting,
                              static_cast<float>(waiting.height()));
     waiting.show();
-    NSUITools::autoCenterView(&waiting, root_);
+    NSUITools::autoCenterView(&waiting, root_.get());
     const geometry::Size rootSize = geometry::popupWaitingRootSize(
         {static_cast<double>(waiting.width()), static_cast<double>(waiting.height())});
-    NSUITools::addConstraint(LayoutAttribute::Width, root_, static_cast<float>(rootSize.width));
-    NSUITools::addConstraint(LayoutAttribute::Height, root_, static_cast<float>(rootSize.height));
+    NSUITools::addConstraint(LayoutAttribute::Width, root_.get(),
+                             static_cast<float>(rootSize.width));
+    NSUITools::addConstraint(LayoutAttribute::Height, root_.get(),
+                             static_cast<float>(rootSize.height));
     root_->resize(toSize(rootSize));
-    centreInHostSuperview();
+    root_.centre();
 }
 
 void MyPopupOver::displayWaitingViewWithTitle(const QString& title, const QString& subtitle) {
@@ -236,16 +226,7 @@ void MyPopupOver::takeViewAway() {
         content_->setParent(contentOrigin_);
     }
     content_ = nullptr;
-    NSUITools::removeConstraints(centring_);
-    centring_.clear();
-    if (root_) {
-        QWidget* root = root_;
-        root_ = nullptr;
-        root->hide();
-        root->setParent(nullptr);
-        // Later: the removal may come from a click inside the popup itself.
-        root->deleteLater();
-    }
+    root_.takeAway();
 }
 
 void MyPopupOver::dropActivityIndicator() {
@@ -256,7 +237,7 @@ void MyPopupOver::dropActivityIndicator() {
 }
 
 QWidget* MyPopupOver::view() const {
-    return root_;
+    return root_.get();
 }
 
 CustomActivityIndicator* MyPopupOver::activityIndicator() const {

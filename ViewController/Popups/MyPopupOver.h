@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewController/Layout/LayoutConstraint.h"
+#include "ViewController/Popups/PopupRoot.h"
 
 #include <QObject>
 #include <QPointer>
@@ -73,19 +73,17 @@ class MyPopupOver : public QObject {
     void addToSuperview(QWidget& host);
     // Sizes the frame around content of `size` and centres it over the host.
     void frameContent(QSize size);
-    void centreInHostSuperview();
     void placeInContainer(QWidget& view);
     CustomActivityIndicator* addActivityIndicator(QWidget& parent);
     void dropActivityIndicator();
     void takeViewAway();
 
     std::unique_ptr<Ui::MyPopupOver> ui_;
-    QPointer<QWidget> root_;
+    PopupRoot root_;
     QPointer<QWidget> host_;
     QPointer<CustomActivityIndicator> activityIndicator_;
     // The content view and the view it came from, which gets it back when the popup goes.
     QPointer<QWidget> content_;
     QPointer<QWidget> contentOrigin_;
-    LayoutConstraints centring_;
     bool closing_ = false;
 };

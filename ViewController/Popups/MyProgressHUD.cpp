@@ -1,7 +1,6 @@
 #include "ViewController/Popups/MyProgressHUD.h"
 
 #include "ViewController/Controls/NSViewColor.h"
-#include "ViewController/Layout/NSUITools.h"
 #include "ViewController/Shell/Animations.h"
 #include "ViewController/Shell/UiSettings.h"
 #include "ViewController/Shell/ViewEffects.h"
@@ -31,7 +30,7 @@ MyProgressHUD::~MyProgressHUD() {
 void MyProgressHUD::initWithNibName() {
     auto* root = new NSViewColor();
     ui_->setupUi(root);
-    root_ = root;
+    root_.adopt(root);
     root->setFixedSize(root->size());
     ombrel::ui::setViewAlpha(*root, 0);
     root->changeColor(QColor::fromRgbF(0, 0, 0, 0.8F));
@@ -45,14 +44,10 @@ void MyProgressHUD::initWithNibName() {
 void MyProgressHUD::addToSuperview(QWidget& host) {
     host_ = &host;
     animateWithPath(kBlurPath, 0, kHostBlurRadius);
-    if (QWidget* hostSuperview = host.parentWidget()) {
-        root_->setParent(hostSuperview);
-        root_->show();
-        root_->raise();
-        centring_ = NSUITools::autoCenterView(root_, hostSuperview);
-    }
+    root_.standOver(host);
+    root_.centre();
     const ombrel::ui::UiSettings& settings = ombrel::ui::UiSettings::current();
-    QPointer<QWidget> root(root_);
+    QPointer<QWidget> root(root_.get());
     ombrel::ui::animations::animate(
         this, "alphaValue", 0, 1, settings.hudFade,
         [root](double alpha) {
@@ -68,7 +63,7 @@ void MyProgressHUD::addToSuperview(QWidget& host) {
 void MyProgressHUD::close() {
     animateWithPath(kBlurPath, kHostBlurRadius, 0);
     const double from = root_ ? ombrel::ui::viewAlpha(*root_) : 0;
-    QPointer<QWidget> root(root_);
+    QPointer<QWidget> root(root_.get());
     ombrel::ui::animations::animate(
         this, "alphaValue", from, 0, ombrel::ui::UiSettings::current().hudFade,
         [root](double alpha) {
@@ -90,19 +85,11 @@ void MyProgressHUD::animateWithPath(const QString& keyPath, float from, float to
 }
 
 void MyProgressHUD::removeView() {
-    NSUITools::removeConstraints(centring_);
-    centring_.clear();
-    if (root_) {
-        QWidget* root = root_;
-        root_ = nullptr;
-        root->hide();
-        root->setParent(nullptr);
-        root->deleteLater();
-    }
+    root_.takeAway();
 }
 
 QWidget* MyProgressHUD::view() const {
-    return root_;
+    return root_.get();
 }
 
 QWidget* MyProgressHUD::superview() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewController/Layout/LayoutConstraint.h"
+#include "ViewController/Popups/PopupRoot.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,7 +47,6 @@ class MyProgressHUD : public QObject {
     void addToSuperview(QWidget& host);
 
     std::unique_ptr<Ui::MyProgressHUD> ui_;
-    QPointer<QWidget> root_;
+    PopupRoot root_;
     QPointer<QWidget> host_;
-    LayoutConstraints centring_;
 };
