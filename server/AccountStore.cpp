@@ -1,5 +1,6 @@
 #include "server/AccountStore.h"
 
+#include "platform/hex/Hex.h"
 #include "toolkit/KTGUID.h"
 
 #include <nlohmann/json.hpp>
@@ -12,50 +13,13 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace ombrel::server {
+
 namespace {
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
 constexpr std::size_t kSaltSize = 16;
 constexpr std::size_t kKeySize = 32;
-
-std::string toHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        out.push_back(kDigits[byte >> 4]);
-        out.push_back(kDigits[byte & 0x0F]);
-    }
-    return out;
-}
-
-std::optional<std::string> fromHex(std::string_view text) {
-    if (text.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        int high = digit(text[i]);
-        int low = digit(text[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        out.push_back(static_cast<char>(high * 16 + low));
-    }
-    return out;
-}
 
 std::string derive(std::string_view password, std::string_view salt, int iterations) {
     std::string key(kKeySize, '\0');
@@ -93,8 +57,8 @@ std::optional<ParsedHash> parseHash(std::string_view text) {
         }
         iterations = iterations * 10 + (c - '0');
     }
-    auto salt = fromHex(take());
-    auto key = fromHex(take());
+    auto salt = platform::hex::decode(take());
+    auto key = platform::hex::decode(take());
     if (iterations < 1 || !salt || salt->empty() || !key || key->size() != kKeySize) {
         return std::nullopt;
     }
@@ -197,6 +161,9 @@ std::string AccountStore::hashForClientPassword(std::string_view clientPassword,
         1) {
         throw std::runtime_error("no random bytes for a salt");
     }
-    return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + toHex(salt) + "$" +
-           toHex(derive(clientPassword, salt, iterations));
+    return std::string(kScheme) + "$" + std::to_string(iterations) + "$" +
+           platform::hex::encode(salt) + "$" +
+           platform::hex::encode(derive(clientPassword, salt, iterations));
 }
+
+}  // namespace ombrel::server

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace ombrel::server {
+
 // One account of the accounts file. `userId` is the 16 wire bytes of its GUID.
 struct Account {
     std::string login;
@@ -50,3 +52,5 @@ class AccountStore {
   private:
     std::vector<Account> accounts_;
 };
+
+}  // namespace ombrel::server

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace ombrel::server {
+
 namespace {
 constexpr std::string_view kTag = "Conference";
 }
@@ -324,3 +326,5 @@ void Conference::pushToParticipant(const std::string& userId, const OMPushUp& pu
         replier_.push(*connection, push);
     }
 }
+
+}  // namespace ombrel::server

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+namespace ombrel::server {
+
 // One conference and its manager: a listener of its own on which the invited users
 // join, leave and relay their offers and answers to one another. A join that carries
 // an offer gets the answer of the conference's own master peer connection for that
@@ -91,3 +93,5 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     std::unique_ptr<ConferenceMedia> media_;        // made on the first join with an offer
     std::map<std::string, PendingJoin> answering_;  // by user id
 };
+
+}  // namespace ombrel::server

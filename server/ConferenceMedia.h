@@ -13,6 +13,8 @@ namespace asio {
 class io_context;
 }
 
+namespace ombrel::server {
+
 // How far the server's side of a participant's master peer connection has come.
 enum class MasterConnectionState {
     Absent,       // no master connection for this participant
@@ -70,3 +72,5 @@ class ConferenceMediaMaker {
     // made so far, so nothing more is posted to the server's io_context.
     virtual void stop() = 0;
 };
+
+}  // namespace ombrel::server

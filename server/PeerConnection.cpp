@@ -2,8 +2,11 @@
 
 #include "envelope/ClientCommon.pb.h"
 #include "platform/log/Log.h"
+#include "protocol/runtime/FramePrefix.h"
 
 #include <atomic>
+
+namespace ombrel::server {
 
 namespace {
 constexpr std::string_view kTag = "Server";
@@ -64,7 +67,7 @@ void PeerConnection::handleBytes(std::size_t count) {
 }
 
 void PeerConnection::send(const OMClientMessageUp& message) {
-    std::string frame = FrameReader::frame(message.SerializeAsString());
+    std::string frame = protocol::FramePrefix::frame(message.SerializeAsString());
     if (writeChunk_ == 0) {
         sendRaw(std::move(frame));
         return;
@@ -123,3 +126,5 @@ void PeerConnection::close() {
         listener->peerConnectionDidClose(*this);
     }
 }
+
+}  // namespace ombrel::server

@@ -13,6 +13,9 @@
 
 class OMClientMessageDown;
 class OMClientMessageUp;
+
+namespace ombrel::server {
+
 class PeerConnection;
 
 // Told of what arrives on a connection; held weakly and skipped once gone.
@@ -65,3 +68,5 @@ class PeerConnection : public std::enable_shared_from_this<PeerConnection> {
     bool open_ = true;
     std::uint64_t id_;
 };
+
+}  // namespace ombrel::server

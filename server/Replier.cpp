@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace ombrel::server {
+
 namespace {
 
 // An error response of the kind `extension` names, carrying `message`.
@@ -111,3 +113,5 @@ void Replier::push(PeerConnection& connection, const OMPushUp& push) {
     connection.setWriteChunk(script_->writeChunk());
     connection.send(message);
 }
+
+}  // namespace ombrel::server

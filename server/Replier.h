@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace ombrel::server {
+
 // Sends a request's answer the way the script says: as it is, later, as an error,
 // with a wrong payload, not at all, or as a close. The session server and every
 // conference manager answer through it.
@@ -40,3 +42,5 @@ class Replier {
     asio::io_context& context_;
     std::shared_ptr<ServerScript> script_;
 };
+
+}  // namespace ombrel::server

@@ -1,5 +1,7 @@
 #include "server/ServerScript.h"
 
+namespace ombrel::server {
+
 void ServerScript::set(int requestKind, RequestAction action) {
     std::lock_guard lock(mutex_);
     actions_[requestKind] = std::move(action);
@@ -46,3 +48,5 @@ bool ServerScript::refusesConnections() const {
     std::lock_guard lock(mutex_);
     return refuseConnections_;
 }
+
+}  // namespace ombrel::server

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 
+namespace ombrel::server {
+
 // How the server answers one kind of request instead of its normal answer; set by
 // tests from any thread, read on the server's thread.
 struct RequestAction {
@@ -44,3 +46,5 @@ class ServerScript {
     std::size_t writeChunk_ = 0;
     bool refuseConnections_ = false;
 };
+
+}  // namespace ombrel::server

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ombrel::server {
+
 // What the stand-in server is started with. Ports of 0 take any free port, which is
 // what the tests use so that they never collide.
 struct ServerSettings {
@@ -17,3 +19,5 @@ struct ServerSettings {
     // connection that announced it.
     std::size_t maxFrameSize = 64 * 1024 * 1024;
 };
+
+}  // namespace ombrel::server

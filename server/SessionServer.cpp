@@ -7,6 +7,8 @@
 
 #include <future>
 
+namespace ombrel::server {
+
 SessionServer::SessionServer(ServerSettings settings, AccountStore accounts,
                              std::shared_ptr<ConferenceMediaMaker> media)
     : settings_(std::move(settings)),
@@ -90,3 +92,5 @@ MasterConnectionStatus SessionServer::masterConnection(const std::string& confer
     }
     return answered.get();
 }
+
+}  // namespace ombrel::server

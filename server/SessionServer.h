@@ -16,6 +16,9 @@
 namespace asio {
 class io_context;
 }
+
+namespace ombrel::server {
+
 class SessionService;
 
 // The stand-in session server: a listener for the session protocol and a conference
@@ -77,3 +80,5 @@ class SessionServer {
     std::thread thread_;
     std::uint16_t port_ = 0;
 };
+
+}  // namespace ombrel::server

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+namespace ombrel::server {
+
 namespace {
 
 constexpr std::string_view kTag = "Server";
@@ -647,3 +649,5 @@ OMContactProfile SessionService::contactProfile(const Account& account) const {
     *contact.mutable_profile() = profile(account);
     return contact;
 }
+
+}  // namespace ombrel::server

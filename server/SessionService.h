@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace ombrel::server {
+
 // The session server's state and its answers: log-ins, presence, contacts, the
 // repository loads and the creation of conferences. Everything runs on the server's
 // one io_context thread.
@@ -85,3 +87,5 @@ class SessionService : public PeerConnectionListener,
     std::map<std::string, std::shared_ptr<Conference>> conferences_;
     ConferenceMediaMaker* mediaMaker_;  // null: conferences have no media
 };
+
+}  // namespace ombrel::server

@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+// The program's own file: the server's names read as they stand.
+using namespace ombrel::server;
+
 namespace {
 
 void usage(std::ostream& out) {

@@ -15,10 +15,11 @@
 //
 // - When the screen is made (make(), or injectProperties() for a screen that the
 //   window system made) the properties the screen class declares in
-//   declareInjections are filled from the process's container: a class that never
-//   registered itself is made anew; an interface that nothing is bound to is a
-//   programming error (platform::di::MissingBindingError) and the screen is not made.
-//   make() then runs the screen's awakeFromNib(), when it has one.
+//   declareInjections are filled from the client core's container, which the shell
+//   passes: a class that never registered itself is made anew; an interface that
+//   nothing is bound to is a programming error (platform::di::MissingBindingError)
+//   and the screen is not made. make() then runs the screen's awakeFromNib(), when
+//   it has one.
 //
 // - As the screen's KTAsyncRequestDelegate it forwards each result to the screen's
 //   handler named "request" + request type + "DidSucceedWithResult:" and each error
@@ -31,9 +32,9 @@ class KTBaseViewController : public KTAsyncRequestDelegate {
     using ErrorHandler = std::function<void(const platform::Error& error)>;
 
     template <typename Screen, typename... Args>
-    static std::shared_ptr<Screen> make(Args&&... args) {
+    static std::shared_ptr<Screen> make(platform::di::Container& container, Args&&... args) {
         auto screen = std::make_shared<Screen>(std::forward<Args>(args)...);
-        injectProperties(*screen);
+        injectProperties(container, *screen);
         // The screen's own set-up, once its interface is loaded and its needs are filled.
         if constexpr (requires { screen->awakeFromNib(); }) {
             screen->awakeFromNib();
@@ -43,11 +44,11 @@ class KTBaseViewController : public KTAsyncRequestDelegate {
 
     // A screen class that declares no needs is left alone, without a container lookup.
     template <typename Screen>
-    static void injectProperties(Screen& screen) {
+    static void injectProperties(platform::di::Container& container, Screen& screen) {
         if (platform::di::Injections<Screen>::declared().empty()) {
             return;
         }
-        platform::di::Container::defaultContainer()->injectProperties(screen);
+        container.injectProperties(screen);
     }
 
     void requestWithIdDidSucceedWithResult(const KTRequestIdentifier& identifier,

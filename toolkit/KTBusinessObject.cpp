@@ -5,6 +5,7 @@
 #include "toolkit/KTMainQueueDelivery.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -68,7 +69,29 @@ void KTBusinessObject::notifyUpdateOnProperty(const std::string& name) {
     });
 }
 
+void KTBusinessObject::checkChangeIsOnTheMainThread(std::string_view name) {
+    std::shared_ptr<platform::MainQueue> mainQueue = platform::MainQueue::installed();
+    if (!mainQueue || mainQueue->isMainThread() || !isObserved(name)) {
+        return;
+    }
+    {
+        std::lock_guard lock(delegatesMutex_);
+        if (delegates_.empty()) {
+            return;
+        }
+    }
+    throw std::logic_error("KTBusinessObject : " + objectClassInfo().name() + "." +
+                           std::string(name) + " changed off the main thread while it is observed");
+}
+
 void KTBusinessObject::propertyDidChange(std::string_view name, std::any oldValue) {
+#ifndef NDEBUG
+    checkChangeIsOnTheMainThread(name);
+#endif
+    reportChange(name, std::move(oldValue));
+}
+
+void KTBusinessObject::reportChange(std::string_view name, std::any oldValue) {
     if (inTransaction_.load() || !isObserved(name)) {
         return;
     }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The base of the client's business objects (conferences and their participants,
@@ -19,20 +20,34 @@
 // update delegates, on the main thread, when an observed property changes: one
 // call per change, or one call for a batch between beginUpdate and commitUpdate.
 //
-// A subclass declares its properties once in its KTClassInfo and changes them
-// through setProperty, which is what counts as a change:
+// A subclass declares each property once, in a list that KT_BUSINESS_OBJECT turns
+// into the field, its getter and setter, and the class's KTClassInfo entry:
 //
-//   void Contact::setNickname(std::string nickname) {
-//       setProperty("nickname", nickname_, std::move(nickname));
-//   }
+//   #define CONTACT_PROPERTIES(X) X(std::string, nickname, Nickname) X(int, status, Status)
+//   class Contact : public KTBusinessObject {
+//       KT_BUSINESS_OBJECT(Contact, KTBusinessObject, CONTACT_PROPERTIES)
+//       ...
+//   };
+//
+// gives nickname() and setNickname(value), status() and setStatus(value). A type
+// with a comma in it goes through an alias. A setter written by hand changes its
+// field through setProperty, which is what counts as a change.
 //
 // Observed are the properties that the class and its bases below KTBusinessObject
 // declare, less excludedKeyPathForUpdate(). Every setter call counts, also one that
 // stores an equal value; a field changed without its setter does not.
 //
+// Threads: the model is changed on the main thread, where screens read it. A
+// handler that learns of a change posts it to the main queue; an object that
+// nobody observes yet (no update delegate: one a handler is building from a server
+// message) may be filled on the thread that builds it, before it is handed over.
+// Debug builds check the rule: a setter called off the main thread on an object
+// that has delegates throws std::logic_error. Delegates may be added and removed
+// on any thread.
+//
 // Business objects are always owned by std::shared_ptr: queued notifications keep
 // the object alive until they have run and hold each delegate weakly (a delegate
-// that has gone is skipped). Changes may come from any thread.
+// that has gone is skipped).
 class KTBusinessObject : public KTIdentifying,
                          public KTReflectable,
                          public std::enable_shared_from_this<KTBusinessObject> {
@@ -84,15 +99,21 @@ class KTBusinessObject : public KTIdentifying,
     // Stores `value` in `field` and reports the change of `name` when it is observed.
     template <typename T, typename U>
     void setProperty(std::string_view name, T& field, U&& value) {
+#ifndef NDEBUG
+        checkChangeIsOnTheMainThread(name);
+#endif
         std::any oldValue(field);
         field = std::forward<U>(value);
-        propertyDidChange(name, std::move(oldValue));
+        reportChange(name, std::move(oldValue));
     }
 
     // Reports a change made by a setter that stores its field itself.
     void propertyDidChange(std::string_view name, std::any oldValue);
 
   private:
+    // Throws std::logic_error when an observed object is changed off the main thread.
+    void checkChangeIsOnTheMainThread(std::string_view name);
+    void reportChange(std::string_view name, std::any oldValue);
     bool isObserved(std::string_view name) const;
     void queueForEachDelegate(
         const std::function<void(KTBusinessObjectUpdateDelegate&,
@@ -112,3 +133,33 @@ class KTBusinessObject : public KTIdentifying,
 
 // Text form of an identifier for log lines: a number, a text, or "(none)".
 std::string describeIdentifier(const KTIdentifierValue& identifier);
+
+// One property of a KT_BUSINESS_OBJECT list: X(type, name, Name).
+#define KT_PROPERTY_NAME(Type, name, Name) #name,
+#define KT_PROPERTY_FIELD(Type, name, Name) Type name##_{};
+#define KT_PROPERTY_ACCESSORS(Type, name, Name)        \
+    const Type& name() const {                         \
+        return name##_;                                \
+    }                                                  \
+    void set##Name(Type value) {                       \
+        setProperty(#name, name##_, std::move(value)); \
+    }
+
+// Declares the class info of `Class` (derived from `Base`) and, for each property
+// of the list `PROPERTIES`, its field, getter and setter. Leaves the class's
+// access at public.
+#define KT_BUSINESS_OBJECT(Class, Base, PROPERTIES)                                                \
+  public:                                                                                          \
+    static const KTClassInfo& classInfo() {                                                        \
+        static const KTClassInfo info(#Class, &Base::classInfo(), {PROPERTIES(KT_PROPERTY_NAME)}); \
+        return info;                                                                               \
+    }                                                                                              \
+    const KTClassInfo& objectClassInfo() const override {                                          \
+        return classInfo();                                                                        \
+    }                                                                                              \
+    PROPERTIES(KT_PROPERTY_ACCESSORS)                                                              \
+                                                                                                   \
+  private:                                                                                         \
+    PROPERTIES(KT_PROPERTY_FIELD)                                                                  \
+                                                                                                   \
+  public:

@@ -289,7 +289,8 @@ void KTCacheConnector::flush() {
     // left waiting for good.
     if (load && !waiting.empty()) {
         std::shared_ptr<platform::MainQueue> queue = platform::MainQueue::main();
-        platform::Error cancelled(std::string(kErrorDomain), kLoadCancelledByFlush,
+        platform::Error cancelled(KTCacheConnectorErrorDomain,
+                                  KTCacheConnectorError::LoadCancelledByFlush,
                                   "The cache was emptied before its load ended");
         for (auto& [requestId, callers] : waiting) {
             KTRequestIdentifier identifier = *load;

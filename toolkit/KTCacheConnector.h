@@ -6,6 +6,7 @@
 #include "toolkit/KTBusinessObjectUpdateDelegate.h"
 #include "toolkit/KTCacheObjectDelegate.h"
 #include "toolkit/KTDelegateArray.h"
+#include "toolkit/KTErrors.h"
 #include "toolkit/KTIdentifying.h"
 #include "toolkit/KTRequestIdentifier.h"
 
@@ -35,7 +36,7 @@ class KTNotImplementedException : public std::logic_error {
 //
 // States: not loaded, loading (a load request identifier is set), loaded. A failed
 // load returns to not loaded, so the next use tries again; flush returns any state
-// to not loaded and answers the callers still waiting with kLoadCancelledByFlush.
+// to not loaded and answers the callers still waiting with LoadCancelledByFlush (KTErrors.h).
 //
 // Always owned by std::shared_ptr: queued notifications keep the cache alive.
 class KTCacheConnector : public KTBaseConnector,
@@ -48,9 +49,6 @@ class KTCacheConnector : public KTBaseConnector,
 
     // One shared instance of each repository.
     static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
-
-    static constexpr std::string_view kErrorDomain = "KTCacheConnectorErrorDomain";
-    static constexpr int kLoadCancelledByFlush = 1;
 
     KTCacheConnector() = default;
     ~KTCacheConnector() override = default;
@@ -93,7 +91,7 @@ class KTCacheConnector : public KTBaseConnector,
     void deleteObjects(const Objects& objects);
 
     // Empties the cache and returns it to not loaded. The callers still waiting are
-    // answered with a kLoadCancelledByFlush error on the main queue, and the load's
+    // answered with a LoadCancelledByFlush error on the main queue, and the load's
     // token is fired; cacheConnectorDidFlush reaches the delegates at once.
     void flush();
     // Stops observing every cached business object.

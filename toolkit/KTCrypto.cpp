@@ -1,5 +1,7 @@
 #include "toolkit/KTCrypto.h"
 
+#include "platform/hex/Hex.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -31,15 +33,7 @@ std::optional<std::string> KTCrypto::stringFromMD5(std::string_view text) {
     if (text.empty()) {
         return std::nullopt;
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string bytes = digest(EVP_md5(), text);
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return hex;
+    return platform::hex::encode(digest(EVP_md5(), text));
 }
 
 std::string KTCrypto::sha256(std::string_view text) {

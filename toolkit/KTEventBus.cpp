@@ -10,10 +10,6 @@ constexpr std::string_view kLogTag = "KTEventBus";
 
 }  // namespace
 
-std::shared_ptr<KTEventBus> KTEventBus::shared() {
-    return platform::di::Container::defaultContainer()->object<KTEventBus>();
-}
-
 void KTEventBus::addListener(const std::weak_ptr<KTEventBusDelegate>& listener,
                              std::string_view eventType) {
     std::lock_guard lock(mutex_);

@@ -12,8 +12,9 @@
 #include <string>
 #include <string_view>
 
-// The process-wide publish-and-subscribe channel between parts of the client
-// that do not know each other. Publishing is synchronous: every listener of the
+// The publish-and-subscribe channel between parts of the client that do not know
+// each other: one per client core, the shared instance of its container, which
+// every user is given by the container. Publishing is synchronous: every listener of the
 // event's type has been called, on the publisher's thread, when publishEvent
 // returns. One recursive lock is held for the whole delivery, so publications
 // never overlap and a listener may publish (nested) or register from its callback.
@@ -29,9 +30,6 @@ class KTEventBus {
     KTEventBus() = default;
     KTEventBus(const KTEventBus&) = delete;
     KTEventBus& operator=(const KTEventBus&) = delete;
-
-    // The one bus of the process: the default container's shared instance.
-    static std::shared_ptr<KTEventBus> shared();
 
     // Registers `listener` for events of `eventType`, once however often it is
     // called; the first registration fixes its place in the order of calls.

@@ -38,7 +38,7 @@ std::optional<std::string> KTKeychainWrapper::searchKeychainCopyMatchingIdentifi
     std::string_view identifier) {
     platform::Error error;
     std::optional<std::string> value = store()->read(identifier, &error);
-    if (!error.domain.empty()) {
+    if (error.isSet()) {
         logFailure("Reading", identifier, error);
     }
     return value;
@@ -78,7 +78,7 @@ bool KTKeychainWrapper::writeItem(std::string_view value, std::string_view ident
 void KTKeychainWrapper::deleteItemFromKeychainWithIdentifier(std::string_view identifier) {
     platform::Error error;
     store()->remove(identifier, &error);
-    if (!error.domain.empty()) {
+    if (error.isSet()) {
         logFailure("Deleting", identifier, error);
     }
 }

@@ -26,8 +26,7 @@ constexpr std::int32_t kHighestPort = 65535;
 constexpr std::size_t kRetainedBufferCapacity = 1024 * 1024;
 
 platform::Error connectorError(KTTCPConnectorError code, std::string description) {
-    return platform::Error(std::string(KTTCPConnectorErrorDomain), static_cast<int>(code),
-                           std::move(description));
+    return platform::Error(KTTCPConnectorErrorDomain, code, std::move(description));
 }
 
 platform::Error socketError(KTTCPConnectorError code, const asio::error_code& cause) {

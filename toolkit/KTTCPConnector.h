@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/error/Error.h"
+#include "toolkit/KTErrors.h"
 #include "toolkit/KTIPEndPoint.h"
 #include "toolkit/KTTCPConnectorDelegate.h"
 
@@ -10,19 +11,6 @@
 #include <memory>
 #include <string_view>
 #include <vector>
-
-inline constexpr std::string_view KTTCPConnectorErrorDomain = "KTTCPConnectorErrorDomain";
-
-// Codes of the errors in KTTCPConnectorErrorDomain.
-enum class KTTCPConnectorError : int {
-    InvalidEndPoint = 1,  // refused at once: empty host, or port outside 1 to 65535
-    AlreadyOpened = 2,    // refused at once: a connector is opened only once
-    ConnectTimedOut = 3,
-    ConnectFailed = 4,  // refused, unreachable, unknown host
-    ClosedByPeer = 5,
-    SocketFailure = 6,  // a read or a write failed
-    FrameTooLarge = 7,  // a framed read asked for more than the maximum frame size
-};
 
 struct KTTCPConnectorSettings {
     // A fully consumed read buffer of at least this many bytes is emptied, and

@@ -4,33 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
-#include <cstdio>
 #include <thread>
 
 namespace {
 
+// Lines are printf formats (log::writef). Peer ids and types go in as arguments, never as
+// the format. SDP texts, candidate lines and the secrets they carry never go in at all.
 namespace log = platform::log;
-
-// Peer ids and types go in as arguments, never as the format. SDP texts, candidate
-// lines and the secrets they carry never go in at all.
-void logLine(log::Level level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void logLine(log::Level level, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    va_list measure;
-    va_copy(measure, arguments);
-    int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length >= 0) {
-        std::string line(static_cast<std::size_t>(length) + 1, '\0');
-        std::vsnprintf(line.data(), line.size(), format, arguments);
-        line.pop_back();
-        log::write(level, MediaAPI::kLogTag, line);
-    }
-    va_end(arguments);
-}
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -74,7 +54,7 @@ std::shared_ptr<MediaAPI> MediaAPI::create(std::string localUser,
     std::unique_ptr<OmbrelMedia> bridge =
         makeBridge ? makeBridge(api->localUser_, api->audioSettings_, api->engine_) : nullptr;
     if (!bridge) {
-        logLine(log::Level::Error, "Error while initializing peer connection");
+        log::writef(log::Level::Error, kLogTag, "Error while initializing peer connection");
         return api;
     }
     bridge->setDelegate(api);
@@ -121,8 +101,8 @@ bool MediaAPI::acceptsPeer(const std::string& peerId, const char* operation) con
     if (peerId != localUser_) {
         return true;
     }
-    logLine(log::Level::Error, "Refused: %s with the local user's own id %s", operation,
-            peerId.c_str());
+    log::writef(log::Level::Error, kLogTag, "Refused: %s with the local user's own id %s",
+                operation, peerId.c_str());
     return false;
 }
 
@@ -132,20 +112,22 @@ std::optional<SdpMessage> MediaAPI::createOfferForPeer(const std::string& peerId
     if (!isMaster && !acceptsPeer(peerId, "an offer to a participant")) {
         return std::nullopt;
     }
-    logLine(log::Level::Info, "Create offer for %speer : %s", isMaster ? "master " : "",
-            peerId.c_str());
+    log::writef(log::Level::Info, kLogTag, "Create offer for %speer : %s",
+                isMaster ? "master " : "", peerId.c_str());
     auto bridge = currentBridge();
     std::shared_ptr<PendingPeerOperation> description, gathering;
     if (!bridge ||
         !registerOperations(peerId, PendingPeerOperation::kOffer, description, gathering)) {
         if (!bridge) {
-            logLine(log::Level::Error, "Error while creating offer for peer : %s", peerId.c_str());
+            log::writef(log::Level::Error, kLogTag, "Error while creating offer for peer : %s",
+                        peerId.c_str());
         }
         return std::nullopt;
     }
     createConnectionWithPeer(*bridge, peerId, isMaster);
     if (!bridge->createOfferForPeer(peerId)) {
-        logLine(log::Level::Error, "Error while creating offer for peer : %s", peerId.c_str());
+        log::writef(log::Level::Error, kLogTag, "Error while creating offer for peer : %s",
+                    peerId.c_str());
         removePeerOperation(description);
         removePeerOperation(gathering);
         return std::nullopt;
@@ -153,7 +135,7 @@ std::optional<SdpMessage> MediaAPI::createOfferForPeer(const std::string& peerId
     bridge.reset();  // a stop during the wait releases the media at once
     WaitResult result = waitForResponseToPendingSdpOperation(description, gathering);
     if (result.end == WaitEnd::TimedOut) {
-        logLine(log::Level::Error, "Time out during wait");
+        log::writef(log::Level::Error, kLogTag, "Time out during wait");
     }
     return std::move(result.message);
 }
@@ -166,7 +148,8 @@ std::optional<SdpMessage> MediaAPI::createAnswerForPeer(
     }
     auto bridge = currentBridge();
     if (!bridge) {
-        logLine(log::Level::Error, "Error setting description for peer : %s", peerId.c_str());
+        log::writef(log::Level::Error, kLogTag, "Error setting description for peer : %s",
+                    peerId.c_str());
         return std::nullopt;
     }
     createConnectionWithPeer(*bridge, peerId, false);
@@ -178,7 +161,8 @@ std::optional<SdpMessage> MediaAPI::createAnswerForPeer(
         return std::nullopt;
     }
     if (!bridge->createAnswerForPeer(peerId)) {
-        logLine(log::Level::Error, "Error creating answer for peer : %s", peerId.c_str());
+        log::writef(log::Level::Error, kLogTag, "Error creating answer for peer : %s",
+                    peerId.c_str());
         removePeerOperation(description);
         removePeerOperation(gathering);
         return std::nullopt;
@@ -186,7 +170,7 @@ std::optional<SdpMessage> MediaAPI::createAnswerForPeer(
     bridge.reset();
     WaitResult result = waitForResponseToPendingSdpOperation(description, gathering);
     if (result.end == WaitEnd::TimedOut) {
-        logLine(log::Level::Error, "Time out during wait");
+        log::writef(log::Level::Error, kLogTag, "Time out during wait");
     }
     return std::move(result.message);
 }
@@ -198,18 +182,20 @@ void MediaAPI::addPeerFromAnswer(const std::string& peerId, std::int64_t ssrc,
     if (auto bridge = currentBridge()) {
         applyRemote(*bridge, peerId, ssrc, answer, candidates);
     } else {
-        logLine(log::Level::Error, "Error setting description for peer : %s", peerId.c_str());
+        log::writef(log::Level::Error, kLogTag, "Error setting description for peer : %s",
+                    peerId.c_str());
     }
 }
 
 void MediaAPI::createConnectionWithPeer(OmbrelMedia& bridge, const std::string& peerId,
                                         bool isMaster) {
     if (bridge.hasConnectionWithPeer(peerId)) {
-        logLine(log::Level::Info, "Connection with peer %s kept", peerId.c_str());
+        log::writef(log::Level::Info, kLogTag, "Connection with peer %s kept", peerId.c_str());
         return;
     }
     if (!bridge.createConnectionWithPeer(peerId, isMaster)) {
-        logLine(log::Level::Error, "Error while creating connection with peer :%s", peerId.c_str());
+        log::writef(log::Level::Error, kLogTag, "Error while creating connection with peer :%s",
+                    peerId.c_str());
         return;
     }
     std::lock_guard lock(candidatesLock_);
@@ -222,7 +208,8 @@ bool MediaAPI::applyRemote(OmbrelMedia& bridge, const std::string& peerId, std::
     // The SSRC travels as a signed 64-bit number; the stream's is its low 32 bits.
     if (!bridge.setDescriptionForPeer(peerId, static_cast<std::uint32_t>(ssrc), description.type(),
                                       description.sdp())) {
-        logLine(log::Level::Error, "Error setting description for peer : %s", peerId.c_str());
+        log::writef(log::Level::Error, kLogTag, "Error setting description for peer : %s",
+                    peerId.c_str());
         return false;
     }
     for (const SdpCandidate& candidate : candidates) {
@@ -259,10 +246,10 @@ std::shared_ptr<PendingPeerOperation> MediaAPI::createPeerOperationForPeer(
     }
     if (!registered) {
         // Another caller waits for the same thing: its value could never come here.
-        logLine(log::Level::Error,
-                "Error creating an operation : operation already in pendingOperation list with "
-                "peer %s and type %i",
-                peerId.c_str(), static_cast<int>(type));
+        log::writef(log::Level::Error, kLogTag,
+                    "Error creating an operation : operation already in pendingOperation list with "
+                    "peer %s and type %i",
+                    peerId.c_str(), static_cast<int>(type));
         return nullptr;
     }
     return operation;
@@ -278,8 +265,8 @@ void MediaAPI::removePeerOperation(const std::shared_ptr<PendingPeerOperation>& 
 
 void MediaAPI::unlockPeerOperation(std::int32_t type, const std::string& peerId,
                                    PendingPeerOperation::Value value) {
-    logLine(log::Level::Info, "Unlock peer operation for peer : %s type : %i", peerId.c_str(),
-            static_cast<int>(type));
+    log::writef(log::Level::Info, kLogTag, "Unlock peer operation for peer : %s type : %i",
+                peerId.c_str(), static_cast<int>(type));
     const std::string identifier = PendingPeerOperation::identifierForPeerId(peerId, type);
     bool removed = false;
     {
@@ -292,19 +279,21 @@ void MediaAPI::unlockPeerOperation(std::int32_t type, const std::string& peerId,
         }
     }
     if (removed) {
-        logLine(log::Level::Info, "Pending operation removed for id : %s peerId : %s type :%i",
-                identifier.c_str(), peerId.c_str(), static_cast<int>(type));
+        log::writef(log::Level::Info, kLogTag,
+                    "Pending operation removed for id : %s peerId : %s type :%i",
+                    identifier.c_str(), peerId.c_str(), static_cast<int>(type));
     } else {
-        logLine(log::Level::Error, "Error while removing pending operation for peer %s of type %i",
-                peerId.c_str(), static_cast<int>(type));
+        log::writef(log::Level::Error, kLogTag,
+                    "Error while removing pending operation for peer %s of type %i", peerId.c_str(),
+                    static_cast<int>(type));
     }
 }
 
 MediaAPI::WaitResult MediaAPI::waitForResponseToPendingSdpOperation(
     const std::shared_ptr<PendingPeerOperation>& description,
     const std::shared_ptr<PendingPeerOperation>& gathering) {
-    logLine(log::Level::Info, "Wait for Sdp Message for peer : %s type : %i",
-            description->peerId().c_str(), static_cast<int>(description->type()));
+    log::writef(log::Level::Info, kLogTag, "Wait for Sdp Message for peer : %s type : %i",
+                description->peerId().c_str(), static_cast<int>(description->type()));
     auto created = description->waitUntilTimeout(engine_.descriptionTimeout);
     // A wait that ended without its value leaves nothing registered behind, so the
     // next try for the peer starts afresh.
@@ -333,12 +322,13 @@ std::vector<SdpCandidate> MediaAPI::candidatesForPeer(const std::string& peerId)
 
 void MediaAPI::sessionCreatedForPeer(const std::string& peerId, const std::string& type,
                                      const std::string& sdp) {
-    logLine(log::Level::Info, "Session description received for peer: %s with type :%s",
-            peerId.c_str(), type.c_str());
+    log::writef(log::Level::Info, kLogTag,
+                "Session description received for peer: %s with type :%s", peerId.c_str(),
+                type.c_str());
     std::int32_t operation = operationTypeOf(type);
     if (operation < 0) {
-        logLine(log::Level::Error, "Session description received from an unknown type : %s",
-                type.c_str());
+        log::writef(log::Level::Error, kLogTag,
+                    "Session description received from an unknown type : %s", type.c_str());
         return;
     }
     unlockPeerOperation(operation, peerId, SdpDescription(type, sdp));
@@ -346,8 +336,9 @@ void MediaAPI::sessionCreatedForPeer(const std::string& peerId, const std::strin
 
 void MediaAPI::sessionCreationFailedForPeer(const std::string& peerId, const std::string& type,
                                             const std::string& error) {
-    logLine(log::Level::Error, "Session description failed for peer : %s type : %s error : %s",
-            peerId.c_str(), type.c_str(), error.c_str());
+    log::writef(log::Level::Error, kLogTag,
+                "Session description failed for peer : %s type : %s error : %s", peerId.c_str(),
+                type.c_str(), error.c_str());
     std::int32_t operation = operationTypeOf(type);
     if (operation >= 0) {
         unlockPeerOperation(operation, peerId, std::monostate{});
@@ -356,17 +347,18 @@ void MediaAPI::sessionCreationFailedForPeer(const std::string& peerId, const std
 
 void MediaAPI::iceCandidateDiscoveredForPeer(const std::string& peerId, const std::string& sdpMid,
                                              std::int64_t sdpMLineIndex, const std::string& sdp) {
-    logLine(log::Level::Info, "Ice candidate discovered for peer : %s with id : %s", peerId.c_str(),
-            sdpMid.c_str());
+    log::writef(log::Level::Info, kLogTag, "Ice candidate discovered for peer : %s with id : %s",
+                peerId.c_str(), sdpMid.c_str());
     std::lock_guard lock(candidatesLock_);
     peerCandidates_.addCandidate(SdpCandidate(sdpMid, sdpMLineIndex, sdp), peerId);
 }
 
 void MediaAPI::iceGatheringCompletedForPeer(const std::string& peerId) {
-    logLine(log::Level::Info, "Ice gathering completed for peer : %s", peerId.c_str());
+    log::writef(log::Level::Info, kLogTag, "Ice gathering completed for peer : %s", peerId.c_str());
     std::vector<SdpCandidate> candidates = candidatesForPeer(peerId);
     if (candidates.empty()) {
-        logLine(log::Level::Warning, "No ICE candidate gathered for peer : %s", peerId.c_str());
+        log::writef(log::Level::Warning, kLogTag, "No ICE candidate gathered for peer : %s",
+                    peerId.c_str());
     }
     // Delivered even when empty: the caller then goes on at once.
     unlockPeerOperation(PendingPeerOperation::kGathering, peerId, std::move(candidates));
@@ -393,7 +385,8 @@ void MediaAPI::setAudioRouteChangedBlock(std::function<void(const std::string&)>
 void MediaAPI::removePeer(const std::string& peerId) {
     auto bridge = currentBridge();
     if (!bridge || !bridge->closeConnectionWithPeer(peerId)) {
-        logLine(log::Level::Error, "Error closing connection with peer : %s", peerId.c_str());
+        log::writef(log::Level::Error, kLogTag, "Error closing connection with peer : %s",
+                    peerId.c_str());
     }
     std::lock_guard lock(candidatesLock_);
     peerCandidates_.removeCandidatesForPeer(peerId);
@@ -405,9 +398,9 @@ void MediaAPI::changePeerPosition(const std::string& peerId, double angle, doubl
     }
     auto bridge = currentBridge();
     if (!bridge || !bridge->setPositionForPeer(peerId, angle, distance)) {
-        logLine(log::Level::Error,
-                "Error: cannot change position of peer : %s for angle : %f and distance :%f",
-                peerId.c_str(), angle, distance);
+        log::writef(log::Level::Error, kLogTag,
+                    "Error: cannot change position of peer : %s for angle : %f and distance :%f",
+                    peerId.c_str(), angle, distance);
     }
 }
 
@@ -418,10 +411,10 @@ void MediaAPI::changePeerPosition(const std::string& peerId, double angle, doubl
     }
     auto bridge = currentBridge();
     if (!bridge || !bridge->setPositionForPeer(peerId, angle, distance, gain)) {
-        logLine(log::Level::Error,
-                "Error : cannot change position of peer : %s for angle : %f and distance :%f "
-                "gain : %f",
-                peerId.c_str(), angle, distance, static_cast<double>(gain));
+        log::writef(log::Level::Error, kLogTag,
+                    "Error : cannot change position of peer : %s for angle : %f and distance :%f "
+                    "gain : %f",
+                    peerId.c_str(), angle, distance, static_cast<double>(gain));
     }
 }
 
@@ -431,8 +424,8 @@ void MediaAPI::changeGain(float gain, const std::string& peerId) {
     }
     auto bridge = currentBridge();
     if (!bridge || !bridge->setGain(gain, peerId)) {
-        logLine(log::Level::Error, "Error : cannot change gain of peer : %s gain : %f",
-                peerId.c_str(), static_cast<double>(gain));
+        log::writef(log::Level::Error, kLogTag, "Error : cannot change gain of peer : %s gain : %f",
+                    peerId.c_str(), static_cast<double>(gain));
     }
 }
 

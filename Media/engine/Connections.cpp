@@ -1,6 +1,7 @@
 #include "Media/engine/Connections.h"
 
 #include "Media/engine/AudioManager.h"
+#include "Media/engine/MediaErrors.h"
 #include "Media/engine/SendCodec.h"
 #include "Media/engine/Trace.h"
 
@@ -10,8 +11,6 @@ namespace ombrel {
 namespace {
 
 namespace webrtc = platform::webrtc;
-
-constexpr const char* kNoEngine = "Unable to access to Wrapper to Voice Engine";
 
 const char* masterName(bool master) {
     return master ? "Master" : "Not Master";
@@ -213,7 +212,7 @@ void Connections::updateAudioOptions() {
 int Connections::applyEchoControl(int echoMode) {
     webrtc::VoEAudioProcessing* processing = engine_->audio_processing();
     if (processing == nullptr) {
-        return -1;
+        return kMediaFailed;
     }
     {
         std::lock_guard lock(mutex_);
@@ -234,7 +233,7 @@ int Connections::applyEchoControl(int echoMode) {
         }
         return result;
     }
-    return 0;
+    return kMediaOk;
 }
 
 bool Connections::setCodecQuality(int quality) {
@@ -283,16 +282,16 @@ void Connections::setMute(bool mute) {
 int Connections::localVuMeter() {
     if (!masterOwner()) {
         trace(TraceLevel::Error, "Unable to Find Master Peer");
-        return -1;
+        return kMediaFailed;
     }
     if (engine_ == nullptr) {
         trace(TraceLevel::Error, "%s", kNoEngine);
-        return -1;
+        return kMediaFailed;
     }
     webrtc::VoEVolumeControl* volume = engine_->volume_control();
     unsigned int level = 0;
     if (volume == nullptr || volume->GetSpeechInputLevelFullRange(level) != 0) {
-        return -1;
+        return kMediaFailed;
     }
     return static_cast<int>(level);
 }
@@ -301,16 +300,16 @@ int Connections::peerVuMeter(const std::string& peerId) {
     auto owner = findOwner(peerId);
     if (!owner) {
         trace(TraceLevel::Error, "Unable to Find Peer %s", peerId.c_str());
-        return -1;
+        return kMediaFailed;
     }
     if (engine_ == nullptr) {
         trace(TraceLevel::Error, "%s", kNoEngine);
-        return -1;
+        return kMediaFailed;
     }
     webrtc::VoEVolumeControl* volume = engine_->volume_control();
     unsigned int level = 0;
     if (volume == nullptr || volume->GetSpeechOutputLevelFullRange(owner->channel(), level) != 0) {
-        return -1;
+        return kMediaFailed;
     }
     return static_cast<int>(level);
 }
@@ -332,26 +331,26 @@ int Connections::listDevices(Direction direction, std::vector<AudioDevice>& out)
     if (kind == kPlatformMobile || kind == kPlatformSmallMobile) {
         std::fprintf(stderr, "Function %s Not Implemented for Mobile Devices\n",
                      recording ? "GetRecordingDevices" : "GetPlayoutDevices");
-        return -1;
+        return kMediaFailed;
     }
     if (kind != kPlatformPC && kind != kPlatformDesktop) {
         std::fprintf(stderr, "Device Type Not Supported\n");
-        return -1;
+        return kMediaFailed;
     }
     if (engine_ == nullptr) {
         trace(TraceLevel::Error, "%s", kNoEngine);
-        return -1;
+        return kMediaFailed;
     }
     webrtc::VoEHardware* hardware = engine_->hardware();
     if (hardware == nullptr) {
-        return -1;
+        return kMediaFailed;
     }
     int count = 0;
     int result = recording ? hardware->GetNumOfRecordingDevices(count)
                            : hardware->GetNumOfPlayoutDevices(count);
     const int first = kind == kPlatformDesktop ? 1 : 0;
     if (result == 0 && kind == kPlatformDesktop && count < 2) {
-        result = -1;
+        result = kMediaFailed;
     }
     for (int i = first; result == 0 && i < count; ++i) {
         char name[AudioDevice::kTextSize] = {};
@@ -377,35 +376,35 @@ int Connections::listDevices(Direction direction, std::vector<AudioDevice>& out)
 int Connections::setRecordingDevice(int index) {
     if (engine_ == nullptr) {
         trace(TraceLevel::Error, "%s", kNoEngine);
-        return -1;
+        return kMediaFailed;
     }
     webrtc::VoEHardware* hardware = engine_->hardware();
     if (hardware == nullptr) {
-        return -1;
+        return kMediaFailed;
     }
     if (hardware->SetRecordingDevice(index, webrtc::kStereoBoth) != 0) {
         trace(TraceLevel::Error, "Unable to Set Recording Device for %s",
               audioOptions().platformKind == kPlatformPC ? "PC" : "Mac");
-        return -1;
+        return kMediaFailed;
     }
-    return 0;
+    return kMediaOk;
 }
 
 int Connections::setPlayoutDevice(int index) {
     if (engine_ == nullptr) {
         trace(TraceLevel::Error, "%s", kNoEngine);
-        return -1;
+        return kMediaFailed;
     }
     webrtc::VoEHardware* hardware = engine_->hardware();
     if (hardware == nullptr) {
-        return -1;
+        return kMediaFailed;
     }
     if (hardware->SetPlayoutDevice(index) != 0) {
         trace(TraceLevel::Error, "Unable to Set Playout Device for %s",
               audioOptions().platformKind == kPlatformPC ? "PC" : "Mac");
-        return -1;
+        return kMediaFailed;
     }
-    return 0;
+    return kMediaOk;
 }
 
 }  // namespace ombrel

@@ -3,7 +3,6 @@
 #include "platform/log/Log.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 namespace ombrel {
 namespace {
@@ -25,15 +24,10 @@ platform::log::Level logLevel(TraceLevel level) {
 }  // namespace
 
 void trace(TraceLevel level, const char* format, ...) {
-    char line[kMaxTraceLength + 1];
     va_list arguments;
     va_start(arguments, format);
-    int written = std::vsnprintf(line, sizeof line, format, arguments);
+    platform::log::vwritef(logLevel(level), "ombrel", kMaxTraceLength, format, arguments);
     va_end(arguments);
-    if (written < 0) {
-        return;
-    }
-    platform::log::write(logLevel(level), "ombrel", line);
 }
 
 }  // namespace ombrel

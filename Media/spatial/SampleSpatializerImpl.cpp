@@ -1,5 +1,7 @@
 #include "Media/spatial/SampleSpatializerImpl.h"
 
+#include "Media/spatial/SpatialErrors.h"
+
 #include <algorithm>
 #include <sstream>
 #include <unordered_map>
@@ -131,7 +133,7 @@ const SampleSpatializerImpl::Source* SampleSpatializerImpl::source(uint64_t id) 
 bool SampleSpatializerImpl::setSpeakers(const std::vector<PolarCoordinates>& layout,
                                         std::vector<uint64_t>& order, std::string& error) {
     if (layout.size() == 1) {
-        error = "Unable to work with only one speaker.";
+        error = kOneSpeakerError;
         return false;
     }
     for (size_t i = 0; i < layout.size(); ++i) {
@@ -139,14 +141,14 @@ bool SampleSpatializerImpl::setSpeakers(const std::vector<PolarCoordinates>& lay
         // The pair table spans half a turn each way; anything else has no bucket.
         if (!(azimuth >= kMinimumLayoutAzimuth && azimuth <= kMaximumLayoutAzimuth)) {
             std::ostringstream text;
-            text << "Speaker azimuth outside -180 to 180 degrees: " << azimuth;
+            text << kAzimuthOutOfRangeError << azimuth;
             error = text.str();
             return false;
         }
         for (size_t j = i + 1; j < layout.size(); ++j) {
             if (azimuth == layout[j].azimuth) {
                 std::ostringstream text;
-                text << "At least two speakers have the same azimuth: " << azimuth;
+                text << kSameAzimuthError << azimuth;
                 error = text.str();
                 return false;
             }

@@ -11,7 +11,7 @@
 #include "ViewController/Shell/ViewEffects.h"
 #include "ViewController/Theme/Theme.h"
 #include "ViewController/Theme/ThemeColors.h"
-#include "core/connection/ServerResponseError.h"
+#include "core/connection/requests/ServerResponseError.h"
 #include "platform/log/Log.h"
 #include "ui_BaseViewController.h"
 

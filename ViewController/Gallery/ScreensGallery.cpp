@@ -31,7 +31,6 @@ platform::di::Container& galleryContainer() {
     static const std::shared_ptr<platform::di::Container> container = [] {
         auto made = std::make_shared<platform::di::Container>();
         registerManagerClasses(*made);
-        platform::di::Container::setDefault(made);
         return made;
     }();
     return *container;
@@ -92,8 +91,8 @@ class ScreenWindow : public QWidget {
 };
 
 std::unique_ptr<ScreenWindow> sampleScreen() {
-    galleryContainer();
-    return std::make_unique<ScreenWindow>(KTBaseViewController::make<SampleScreen>());
+    return std::make_unique<ScreenWindow>(
+        KTBaseViewController::make<SampleScreen>(galleryContainer()));
 }
 
 // A content view for the content popups: a short text and a button.

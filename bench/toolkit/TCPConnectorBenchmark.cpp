@@ -1,4 +1,5 @@
 #include "platform/log/Log.h"
+#include "protocol/runtime/FramePrefix.h"
 #include "toolkit/KTTCPConnector.h"
 
 #include <benchmark/benchmark.h>
@@ -13,26 +14,24 @@
 
 namespace {
 
+using ombrel::protocol::FramePrefix;
+
 // Reads varint-framed messages and counts them.
 class CountingFramer : public KTTCPConnectorDelegate {
   public:
     void tcpConnectorDidConnect(KTTCPConnector&) override {}
     void tcpConnectorDidReadData(KTTCPConnector& connector,
                                  std::span<const std::uint8_t> data) override {
-        KTTCPConnector::Bytes prefix(data.begin(), data.end());
-        std::size_t length = 0;
-        std::size_t used = 0;
-        for (std::size_t i = 0; used == 0 && i < 5; ++i) {
-            if (i >= prefix.size()) {
-                prefix = connector.getFirstBytesOfLength(i + 1);
-                if (prefix.size() <= i) {
-                    return;
-                }
-            }
-            length |= static_cast<std::size_t>(prefix[i] & 0x7f) << (7 * i);
-            used = (prefix[i] & 0x80) != 0 ? 0 : i + 1;
+        KTTCPConnector::Bytes peeked;
+        std::span<const std::uint8_t> head = data;
+        if (!FramePrefix::complete(head, peeked, [&](std::size_t count) {
+                return connector.getFirstBytesOfLength(count);
+            })) {
+            return;
         }
-        if (connector.readMessageOfSize(used + length).empty()) {
+        const FramePrefix prefix = FramePrefix::read(head, FramePrefix::kMaximumLength);
+        if (prefix.status != FramePrefix::Status::Complete ||
+            connector.readMessageOfSize(prefix.size + prefix.length).empty()) {
             return;
         }
         std::lock_guard lock(mutex);
@@ -77,14 +76,10 @@ void receiveFrameBursts(benchmark::State& state) {
                                        &error);
     const int peer = ::accept(listener, nullptr, nullptr);
 
+    const std::string frame = FramePrefix::frame(std::string(payloadSize, 'p'));
     std::string burst;
     for (int i = 0; i < kFramesPerBurst; ++i) {
-        std::size_t length = payloadSize;
-        do {
-            burst.push_back(static_cast<char>((length & 0x7f) | (length > 0x7f ? 0x80 : 0)));
-            length >>= 7;
-        } while (length != 0);
-        burst.append(payloadSize, 'p');
+        burst += frame;
     }
 
     long expected = 0;

@@ -1,17 +1,28 @@
 #pragma once
 
+#include "platform/error/Error.h"
+
+#include <string>
 #include <string_view>
 
-// The error domains and codes of the connection layer. Callers handle these as
-// results; programming errors are exceptions instead.
+// The error domains and codes of the connection layer, each declared once here.
+// Callers handle these as results; programming errors are exceptions instead.
 
 // Request failures, as the request handlers and screens see them.
 inline constexpr std::string_view RequestErrorDomain = "RequestErrorDomain";
 enum class RequestError : int {
     NoResponse = 128,          // no response in time, or the connection went while waiting
     UnexpectedResponse = 129,  // neither the expected payload nor an error response
-    Rejected = 130,            // the server answered with an error response, or cancelled
+    Rejected = 130,            // the server answered with an error response
+    Cancelled = 130,           // cancelled before its turn on the executor's queue
+    // The pipeline could not run the request: no handler, a handler that answered
+    // neither a result nor an error, or a handler that threw.
+    InternalFailure = 131,
 };
+
+inline platform::Error requestError(RequestError code, std::string description = {}) {
+    return platform::Error(RequestErrorDomain, code, std::move(description));
+}
 
 // Failures of the connection itself.
 inline constexpr std::string_view ConnectionErrorDomain = "Connection";

@@ -1,18 +1,31 @@
 #include "core/connection/ConnectionRegistration.h"
 
-#include "core/connection/ClientMessageBuilder.h"
-#include "core/connection/MediaSessionStore.h"
-#include "core/connection/ProtocolVersionReader.h"
-#include "core/connection/SessionProvider.h"
-#include "core/connection/SessionSettings.h"
-#include "core/connection/SessionStore.h"
-#include "core/connection/UserSessionHolder.h"
+#include "core/connection/client/ClientMessageBuilder.h"
+#include "core/connection/client/ProtocolVersionReader.h"
+#include "core/connection/pushes/ListenerArrayBuilder.h"
+#include "core/connection/pushes/PushAggregator.h"
+#include "core/connection/pushes/PushListeners.h"
+#include "core/connection/requests/RequestDispatcher.h"
+#include "core/connection/requests/RequestExecutor.h"
+#include "core/connection/requests/RequestHandlerFactory.h"
+#include "core/connection/requests/RequestProcessor.h"
+#include "core/connection/sessions/ConnectionRoleRegistry.h"
+#include "core/connection/sessions/MediaSessionStore.h"
+#include "core/connection/sessions/SessionProvider.h"
+#include "core/connection/sessions/SessionSettings.h"
+#include "core/connection/sessions/SessionStore.h"
+#include "core/connection/sessions/UserSessionHolder.h"
 #include "toolkit/KTEventBus.h"
 
 void registerConnectionClasses(platform::di::Container& container,
                                PushListenerLookup pushListener) {
     using platform::di::Container;
     using platform::di::Scope;
+
+    container.registerClasses<KTEventBus, RequestExecutor, RequestDispatcher, RequestProcessor,
+                              RequestHandlerFactory, ConnectionRoleRegistry, ListenerArrayBuilder,
+                              PushAggregator>();
+    registerPushListenerClasses(container);
 
     container.registerClass<SessionSettings>(Scope::Shared);
     container.registerClass<ProtocolVersionReader>(Scope::Shared);

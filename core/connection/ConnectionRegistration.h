@@ -1,16 +1,19 @@
 #pragma once
 
-#include "core/connection/MessageListening.h"
+#include "core/connection/client/MessageListening.h"
 #include "platform/di/Container.h"
 
 #include <functional>
 #include <memory>
 
-// Registers the shared objects of the connection layer with a container:
-// SessionSettings, UserSessionHolder, SessionStore, MediaSessionStore,
-// ClientMessageBuilder and ProtocolVersionReader, each one shared instance, made
-// on first lookup with the container's KTEventBus. A test or the start-up that
-// registers its own SessionSettings first keeps it.
+// The connection layer's list of the composition root (registerCore): registers
+// with a container the shared objects of the layer, SessionSettings,
+// UserSessionHolder, SessionStore, MediaSessionStore, ClientMessageBuilder and
+// ProtocolVersionReader, each one shared instance, made on first lookup with the
+// container's KTEventBus; the request pipeline (RequestExecutor and what it makes
+// per request); the push pipeline (ConnectionRoleRegistry, ListenerArrayBuilder
+// and the listeners, PushAggregator). A test or the start-up that registers its
+// own SessionSettings first keeps it.
 //
 // `pushListener`, when given, is asked at each new client for the listener of
 // the server pushes (the push aggregator), so that every connected client, main,

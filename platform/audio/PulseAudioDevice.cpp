@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kTag = "PulseAudio";
 
-enum class PulseError { NoServer = 1, StreamFailed = 2 };
-
 struct DeviceQuery {
     pa_threaded_mainloop* mainloop;
     bool includeMonitors;

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioDeviceModule.h"
 #include "platform/audio/AudioStreamThread.h"
+#include "platform/error/PlatformErrors.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,8 +16,6 @@ struct pa_context;
 struct pa_simple;
 
 namespace platform::audio {
-
-inline constexpr const char* kPulseAudioErrorDomain = "PulseAudioErrorDomain";
 
 struct PulseAudioSettings {
     // The server to reach; empty for the session's own (PULSE_SERVER, the user's

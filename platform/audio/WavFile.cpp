@@ -29,7 +29,7 @@ void put16(unsigned char* p, std::uint16_t v) {
 }
 
 std::optional<WavAudio> fail(Error* error, WavError code, std::string text) {
-    setError(error, Error(kWavErrorDomain, static_cast<int>(code), std::move(text)));
+    setError(error, Error(kWavErrorDomain, code, std::move(text)));
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/error/Error.h"
+#include "platform/error/PlatformErrors.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,6 @@
 
 namespace platform::audio {
 
-inline constexpr const char* kWavErrorDomain = "WavFileErrorDomain";
-
 // 16-bit PCM audio of a WAV file, interleaved.
 struct WavAudio {
     std::uint32_t sampleRate = 0;
@@ -22,8 +21,6 @@ struct WavAudio {
 
     std::size_t frames() const { return channels == 0 ? 0 : samples.size() / channels; }
 };
-
-enum class WavError { CannotOpen = 1, NotWav = 2, Unsupported = 3, Truncated = 4, TooLarge = 5 };
 
 // Reads a RIFF/WAVE file of 16-bit PCM. Anything else, or a file whose chunk sizes
 // lie, gives an error instead of audio. Files above `maxBytes` are refused.

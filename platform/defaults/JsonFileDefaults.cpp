@@ -1,5 +1,6 @@
 #include "platform/defaults/JsonFileDefaults.h"
 
+#include "platform/error/PlatformErrors.h"
 #include "platform/log/Log.h"
 #include "platform/paths/Paths.h"
 
@@ -16,12 +17,11 @@ namespace platform::defaults {
 namespace {
 
 constexpr std::string_view kTag = "UserDefaults";
-constexpr std::string_view kErrorDomain = "UserDefaultsErrorDomain";
 
 bool fail(Error* error, const std::string& what) {
     std::string description = what + ": " + std::strerror(errno);
     log::error(kTag, description);
-    setError(error, Error(std::string(kErrorDomain), errno, description));
+    setError(error, Error(kErrorDomain, errno, description));
     return false;
 }
 

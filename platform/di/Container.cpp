@@ -122,7 +122,7 @@ std::shared_ptr<void> Container::makeAnew(Entry& entry) {
         object = entry.make(*this);
     }
     if (entry.setUp) {
-        entry.setUp(object);
+        entry.setUp(*this, object);
     }
     return object;
 }
@@ -167,7 +167,7 @@ std::shared_ptr<void> Container::makeShared(Entry& entry, std::unique_lock<std::
 
     // Published before its set-up hook, so the hook's lookups may need it.
     if (entry.setUp) {
-        entry.setUp(object);
+        entry.setUp(*this, object);
     }
     return object;
 }

@@ -41,10 +41,14 @@ class Injections;
 //   static void declareInjections(platform::di::Injections<Self>& in);
 //       names the properties the container fills, by type, before anyone gets the
 //       object; subclasses inherit their base's list or extend it with inherit().
-//   void awakeFromContainer();
-//       the set-up hook, run once the properties are filled. A shared instance is
-//       already handed out while its set-up hook runs, so the hook may look up
-//       objects that need it.
+//   void awakeFromContainer(platform::di::Container& container);
+//       the set-up hook, run once the properties are filled, with the container
+//       that made the object (a hook without the argument is fine too). An object
+//       that makes or finds other objects later keeps that container: objects
+//       reach the container that made them, never the process-wide one, so that
+//       two client cores can live in one program. Like a Factory, such an object
+//       must not outlive its container. A shared instance is already handed out
+//       while its set-up hook runs, so the hook may look up objects that need it.
 // Interfaces are bound to an implementation with bind(); looking up an interface
 // that nothing is bound to is a programming error (MissingBindingError).
 //
@@ -62,6 +66,8 @@ class Container {
     Container& operator=(const Container&) = delete;
 
     // The process-wide container; made on first use unless the start-up installed one.
+    // Only the application's start-up installs it (after registerCore); the objects
+    // of the core never look it up.
     static std::shared_ptr<Container> defaultContainer();
     // Installs `container` as the process-wide one and hands back the one it replaces.
     static std::shared_ptr<Container> setDefault(std::shared_ptr<Container> container);
@@ -120,7 +126,7 @@ class Container {
         std::string name;
         // Makes the object and fills its properties; for an alias, looks up the target.
         std::function<std::shared_ptr<void>(Container&)> make;
-        std::function<void(const std::shared_ptr<void>&)> setUp;
+        std::function<void(Container&, const std::shared_ptr<void>&)> setUp;
         // Present when the class derives from Object, so it can be found by name.
         std::function<std::shared_ptr<Object>(const std::shared_ptr<void>&)> asObject;
         // The shared instance, and who is making it.
@@ -163,6 +169,11 @@ concept HasSetUpHook = requires(T& object) {
 };
 
 template <typename T>
+concept HasSetUpHookTakingContainer = requires(T& object, Container& container) {
+    object.awakeFromContainer(container);
+};
+
+template <typename T>
 constexpr bool kMadeByDefault = std::is_default_constructible_v<T> && !std::is_abstract_v<T>;
 
 }  // namespace detail
@@ -186,8 +197,12 @@ Container::Entry Container::entryFor(Scope scope, Maker<T> maker) {
         container.injectProperties(*object);
         return object;
     };
-    if constexpr (detail::HasSetUpHook<T>) {
-        entry.setUp = [](const std::shared_ptr<void>& object) {
+    if constexpr (detail::HasSetUpHookTakingContainer<T>) {
+        entry.setUp = [](Container& container, const std::shared_ptr<void>& object) {
+            static_cast<T*>(object.get())->awakeFromContainer(container);
+        };
+    } else if constexpr (detail::HasSetUpHook<T>) {
+        entry.setUp = [](Container&, const std::shared_ptr<void>& object) {
             static_cast<T*>(object.get())->awakeFromContainer();
         };
     }

@@ -119,6 +119,41 @@ void write(Level level, std::string_view tag, std::string_view text) {
     }
 }
 
+void writef(Level level, std::string_view tag, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vwritef(level, tag, 0, format, arguments);
+    va_end(arguments);
+}
+
+void vwritef(Level level, std::string_view tag, std::size_t maximumLength, const char* format,
+             va_list arguments) {
+    if (level < registry().minimum.load(std::memory_order_relaxed)) {
+        return;
+    }
+    // Most lines fit the buffer on the stack and are formatted once.
+    char small[256];
+    va_list measure;
+    va_copy(measure, arguments);
+    const int length = std::vsnprintf(small, sizeof small, format, measure);
+    va_end(measure);
+    if (length < 0) {
+        return;
+    }
+    auto size = static_cast<std::size_t>(length);
+    if (maximumLength != 0) {
+        size = std::min(size, maximumLength);
+    }
+    if (size < sizeof small) {
+        write(level, tag, std::string_view(small, size));
+        return;
+    }
+    std::string large(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(large.data(), large.size(), format, arguments);
+    large.resize(size);
+    write(level, tag, large);
+}
+
 void setMinimumLevel(Level level) {
     registry().minimum.store(level);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,6 +55,15 @@ inline void warning(std::string_view tag, std::string_view text) {
 inline void error(std::string_view tag, std::string_view text) {
     write(Level::Error, tag, text);
 }
+
+// A printf-style line, for code whose lines are printf formats. Outside text (peer ids,
+// device names) goes in as an argument, never as the format.
+void writef(Level level, std::string_view tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// The same with the arguments in a va_list; a line longer than `maximumLength` bytes is cut
+// there (0: no limit).
+void vwritef(Level level, std::string_view tag, std::size_t maximumLength, const char* format,
+             va_list arguments) __attribute__((format(printf, 4, 0)));
 
 // Lines below this level are dropped before they reach any sink. Default: Info,
 // or the value of OMBREL_LOG_LEVEL (debug, info, warning, error).

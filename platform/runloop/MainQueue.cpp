@@ -28,6 +28,12 @@ std::shared_ptr<MainQueue> MainQueue::main() {
     return current.queue;
 }
 
+std::shared_ptr<MainQueue> MainQueue::installed() {
+    MainQueueSlot& current = slot();
+    std::lock_guard lock(current.mutex);
+    return current.queue;
+}
+
 std::shared_ptr<MainQueue> MainQueue::setMain(std::shared_ptr<MainQueue> queue) {
     MainQueueSlot& current = slot();
     std::lock_guard lock(current.mutex);

@@ -33,6 +33,8 @@ class MainQueue {
     // test installs it before anything posts; asking for it while none is
     // installed is a programming error (std::logic_error).
     static std::shared_ptr<MainQueue> main();
+    // The installed main queue, or none.
+    static std::shared_ptr<MainQueue> installed();
     // Installs `queue` (or none) and hands back the one it replaces. Thread-safe.
     static std::shared_ptr<MainQueue> setMain(std::shared_ptr<MainQueue> queue);
 };

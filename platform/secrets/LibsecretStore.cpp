@@ -41,7 +41,7 @@ bool fail(Error* out, int code, const GError* error) {
     std::string description = error != nullptr && error->message != nullptr
                                   ? std::string(error->message)
                                   : std::string("The Secret Service refused the operation");
-    setError(out, Error(std::string(kErrorDomain), code, std::move(description)));
+    setError(out, Error(kErrorDomain, code, std::move(description)));
     return false;
 }
 
@@ -69,7 +69,8 @@ std::optional<std::string> LibsecretStore::read(std::string_view account, Error*
 bool LibsecretStore::write(std::string_view account, std::string_view value, Error* error) {
     if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr) ||
         value.find('\0') != std::string_view::npos) {
-        setError(error, Error(std::string(kErrorDomain), 1, "A secret must be UTF-8 text"));
+        setError(error,
+                 Error(kErrorDomain, SecretStoreError::NotText, "A secret must be UTF-8 text"));
         return false;
     }
     const std::string name(account);
@@ -81,7 +82,8 @@ bool LibsecretStore::write(std::string_view account, std::string_view value, Err
         "service", service_.c_str(), "account", name.c_str(), nullptr);
     GErrorPtr failure(raw);
     if (failure || !stored) {
-        return fail(error, failure ? failure->code : 2, failure.get());
+        return fail(error, failure ? failure->code : static_cast<int>(SecretStoreError::Refused),
+                    failure.get());
     }
     return true;
 }

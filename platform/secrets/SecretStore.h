@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/error/Error.h"
+#include "platform/error/PlatformErrors.h"
 
 #include <map>
 #include <optional>
@@ -29,7 +30,5 @@ class SecretStore {
     // The attributes that designate the account's item in the store.
     virtual std::map<std::string, std::string> attributes(std::string_view account) const = 0;
 };
-
-inline constexpr std::string_view kErrorDomain = "SecretStoreErrorDomain";
 
 }  // namespace platform::secrets

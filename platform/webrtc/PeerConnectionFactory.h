@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/error/Error.h"
+#include "platform/error/PlatformErrors.h"
 #include "platform/webrtc/MediaStream.h"
 #include "platform/webrtc/PeerConnection.h"
 #include "platform/webrtc/VoiceEngine.h"
@@ -14,8 +15,6 @@ class AudioDeviceModule;
 }
 
 namespace platform::webrtc {
-
-inline constexpr const char* kWebRtcErrorDomain = "WebRtcErrorDomain";
 
 // Where candidates may come from. The engine's own default leaves loopback out.
 struct NetworkSettings {

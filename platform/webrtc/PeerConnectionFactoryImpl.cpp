@@ -60,7 +60,8 @@ std::shared_ptr<PeerConnectionFactoryImpl> PeerConnectionFactoryImpl::Create(
     WebRtcLogSink::Install();
     InstallEngineFieldTrials();
     if (!device) {
-        setError(error, Error(kWebRtcErrorDomain, 2, "No audio device module"));
+        setError(error, Error(kWebRtcErrorDomain, WebRtcError::NoAudioDeviceModule,
+                              "No audio device module"));
         return nullptr;
     }
     auto core = std::make_shared<FactoryCore>();
@@ -97,7 +98,8 @@ std::shared_ptr<PeerConnectionFactoryImpl> PeerConnectionFactoryImpl::Create(
 
     core->factory = ::webrtc::CreateModularPeerConnectionFactory(std::move(dependencies));
     if (!core->factory) {
-        setError(error, Error(kWebRtcErrorDomain, 3, "Cannot start the peer-connection factory"));
+        setError(error, Error(kWebRtcErrorDomain, WebRtcError::FactoryNotStarted,
+                              "Cannot start the peer-connection factory"));
         return nullptr;
     }
     ::webrtc::PeerConnectionFactoryInterface::Options options;

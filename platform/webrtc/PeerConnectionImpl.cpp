@@ -273,7 +273,7 @@ std::shared_ptr<PeerConnectionImpl> PeerConnectionImpl::Create(
     ::webrtc::PeerConnectionDependencies dependencies(connection->observer_.get());
     auto result = core->factory->CreatePeerConnectionOrError(config, std::move(dependencies));
     if (!result.ok()) {
-        setError(error, Error(kWebRtcErrorDomain, 1,
+        setError(error, Error(kWebRtcErrorDomain, WebRtcError::PeerConnectionRefused,
                               std::string("Cannot create a peer connection: ") +
                                   result.error().message()));
         return nullptr;

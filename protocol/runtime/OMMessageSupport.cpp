@@ -1,5 +1,6 @@
 #include "protocol/runtime/OMMessageSupport.h"
 
+#include "protocol/runtime/FramePrefix.h"
 #include "protocol/runtime/OMExtensionDescriptor.h"
 #include "protocol/runtime/OMExtensionRegistry.h"
 
@@ -187,13 +188,11 @@ void OMMessageSupport::addUnknownEnumValue(UnknownFieldSet& fields, int fieldNum
 }
 
 std::string OMMessageSupport::encodeDelimited(const Message& message, int32_t size) {
+    using ombrel::protocol::FramePrefix;
     const auto body = static_cast<std::size_t>(size);
-    const std::size_t prefix =
-        google::protobuf::io::CodedOutputStream::VarintSize32(static_cast<uint32_t>(size));
-    std::string out(prefix + body, '\0');
-    auto* start = reinterpret_cast<uint8_t*>(out.data());
-    uint8_t* end = google::protobuf::io::CodedOutputStream::WriteVarint32ToArray(
-        static_cast<uint32_t>(size), start);
+    const auto length = static_cast<uint32_t>(size);
+    std::string out(FramePrefix::sizeOf(length) + body, '\0');
+    uint8_t* end = FramePrefix::writeTo(length, reinterpret_cast<uint8_t*>(out.data()));
     message.SerializeWithCachedSizesToArray(end);
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ombrel::server {
+
 std::int32_t ConferenceAudioTransport::recordedDataIsAvailable(
     const std::int16_t* samples, std::size_t samplesPerChannel, std::size_t, std::size_t channels,
     std::uint32_t sampleRate, std::uint32_t totalDelayMs, std::int32_t clockDrift,
@@ -33,3 +35,5 @@ std::int32_t ConferenceAudioTransport::needMorePlayData(
     }
     return 0;
 }
+
+}  // namespace ombrel::server

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace ombrel::server {
+
 // The conference's own sound card traffic: its microphone goes to every master
 // connection through the transmit mixer; its speaker pulls each participant's
 // channel, so the engine decodes and measures what arrives, and plays nothing.
@@ -31,3 +33,5 @@ class ConferenceAudioTransport final : public platform::audio::AudioTransport {
     std::shared_ptr<MasterBoard> board_;
     platform::webrtc::AudioFrame frame_;  // playout thread only
 };
+
+}  // namespace ombrel::server

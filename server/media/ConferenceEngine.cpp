@@ -4,6 +4,8 @@
 #include "platform/log/Log.h"
 #include "server/ConferenceMedia.h"
 
+namespace ombrel::server {
+
 namespace {
 constexpr std::string_view kTag = "ConferenceMedia";
 }
@@ -106,3 +108,5 @@ void ConferenceEngine::release() {
     --counters_->conferences;
     platform::log::info(kTag, "conference media released");
 }
+
+}  // namespace ombrel::server

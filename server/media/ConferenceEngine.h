@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace ombrel::server {
+
 // The engine side of one conference's media: a virtual device whose microphone plays
 // the configured signal, a factory over it, the local stream of one audio track and
 // a master connection per participant. Started by the first offer; every call runs
@@ -47,3 +49,5 @@ class ConferenceEngine {
     std::shared_ptr<platform::webrtc::MediaStream> stream_;
     std::map<std::string, std::shared_ptr<MasterConnection>> masters_;
 };
+
+}  // namespace ombrel::server

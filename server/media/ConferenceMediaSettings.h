@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+namespace ombrel::server {
+
 // How the server's conferences make their master peer connections.
 struct ConferenceMediaSettings {
     // Applying a master offer and creating its answer.
@@ -21,3 +23,5 @@ struct ConferenceMediaSettings {
     double toneHz = 0.0;
     double toneAmplitude = 0.3;
 };
+
+}  // namespace ombrel::server

@@ -1,5 +1,7 @@
 #include "server/media/EngineConferenceMedia.h"
 
+namespace ombrel::server {
+
 EngineConferenceMedia::EngineConferenceMedia(asio::io_context& serverContext,
                                              std::shared_ptr<MediaWorker> worker,
                                              const ConferenceMediaSettings& settings,
@@ -39,3 +41,5 @@ void EngineConferenceMedia::closeMaster(const std::string& userId) {
 MasterConnectionStatus EngineConferenceMedia::masterStatus(const std::string& userId) const {
     return board_->status(userId);
 }
+
+}  // namespace ombrel::server

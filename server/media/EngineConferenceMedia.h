@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace ombrel::server {
+
 // A conference's media as the server's io thread sees it: every call is handed to the
 // conference's engine on the media worker, and the answers come back as posts to the
 // server's io_context.
@@ -30,3 +32,5 @@ class EngineConferenceMedia final : public ConferenceMedia {
     // Answers still on their way are dropped once this is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace ombrel::server

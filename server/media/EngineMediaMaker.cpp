@@ -2,6 +2,8 @@
 
 #include "server/media/EngineConferenceMedia.h"
 
+namespace ombrel::server {
+
 EngineMediaMaker::EngineMediaMaker(ConferenceMediaSettings settings)
     : settings_(std::move(settings)) {}
 
@@ -22,3 +24,5 @@ void EngineMediaMaker::stop() {
         worker_->stop();
     }
 }
+
+}  // namespace ombrel::server

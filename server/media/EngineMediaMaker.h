@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace ombrel::server {
+
 // The server's media over the WebRTC engine: each conference gets a factory and a
 // virtual device of its own, made when its first master offer arrives, and all of
 // them are driven from one media worker thread, started with the first conference
@@ -29,3 +31,5 @@ class EngineMediaMaker final : public ConferenceMediaMaker {
     std::shared_ptr<MediaCounters> counters_ = std::make_shared<MediaCounters>();
     std::shared_ptr<MediaWorker> worker_;  // made and stopped on the server's threads in turn
 };
+
+}  // namespace ombrel::server

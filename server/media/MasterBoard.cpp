@@ -1,5 +1,7 @@
 #include "server/media/MasterBoard.h"
 
+namespace ombrel::server {
+
 void MasterBoard::setState(const std::string& userId, MasterConnectionState state) {
     std::lock_guard lock(mutex_);
     entries_[userId].status.state = state;
@@ -40,3 +42,5 @@ std::vector<std::pair<std::string, int>> MasterBoard::channels() const {
     }
     return known;
 }
+
+}  // namespace ombrel::server

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace ombrel::server {
+
 // What is known of a conference's master connections, shared by the threads that
 // learn it (the media worker, the playout thread) and those that ask (the server's
 // io thread). Every call is thread-safe.
@@ -32,3 +34,5 @@ class MasterBoard {
     mutable std::mutex mutex_;
     std::map<std::string, Entry> entries_;
 };
+
+}  // namespace ombrel::server

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace ombrel::server {
+
 namespace webrtc = platform::webrtc;
 
 namespace {
@@ -353,3 +355,5 @@ void MasterConnection::close() {
     }
     observer_.reset();
 }
+
+}  // namespace ombrel::server

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace ombrel::server {
+
 // The server's end of one participant's master peer connection: applies the
 // participant's offer and candidates, creates and sets the answer, waits (bounded)
 // for the end of ICE gathering and hands over the answer with its candidates. Lives
@@ -76,3 +78,5 @@ class MasterConnection : public std::enable_shared_from_this<MasterConnection> {
     std::shared_ptr<Observer> observer_;
     std::shared_ptr<platform::webrtc::PeerConnection> peerConnection_;
 };
+
+}  // namespace ombrel::server

@@ -2,6 +2,8 @@
 
 #include "platform/runloop/ThreadName.h"
 
+namespace ombrel::server {
+
 MediaWorker::MediaWorker()
     : guard_(asio::make_work_guard(context_)), thread_([this] {
           platform::setCurrentThreadName("ServerMedia");
@@ -20,3 +22,5 @@ void MediaWorker::stop() {
     context_.restart();
     context_.run();
 }
+
+}  // namespace ombrel::server

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace ombrel::server {
+
 // The thread on which the server's media talks to the engine, so that the server's
 // io thread never waits for it. Engine callbacks are posted here, and results are
 // posted on to the server's io thread.
@@ -26,3 +28,5 @@ class MediaWorker {
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
     std::thread thread_;
 };
+
+}  // namespace ombrel::server

@@ -5,15 +5,15 @@
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Shell/ViewEffects.h"
 #include "ViewController/Theme/ThemeColors.h"
-#include "core/connection/ConnectionRegistration.h"
-#include "core/connection/RequestBuilder.h"
-#include "core/connection/RequestExecutor.h"
-#include "core/connection/RequestHandler.h"
-#include "core/connection/ServerResponseError.h"
-#include "core/connection/SessionSettings.h"
-#include "core/connection/SessionStore.h"
+#include "core/connection/requests/RequestBuilder.h"
+#include "core/connection/requests/RequestExecutor.h"
+#include "core/connection/requests/RequestHandler.h"
+#include "core/connection/requests/ServerResponseError.h"
+#include "core/connection/sessions/SessionSettings.h"
+#include "core/connection/sessions/SessionStore.h"
 #include "core/managers/ConferenceDelegateList.h"
 #include "core/managers/ManagerRegistration.h"
+#include "core/startup/CoreRegistration.h"
 #include "responses/Response.pb.h"
 #include "server/AccountStore.h"
 #include "server/SessionServer.h"
@@ -66,6 +66,10 @@ class MailCheckProbeHandler : public RequestHandler {
 namespace {
 
 using namespace std::chrono_literals;
+using ombrel::server::AccountStore;
+using ombrel::server::RequestAction;
+using ombrel::server::ServerSettings;
+using ombrel::server::SessionServer;
 using ombrel::testing::UiTest;
 
 // A screen with a label in its content area, and the handlers of the mail check.
@@ -105,8 +109,8 @@ class BaseViewControllerTest : public UiTest {
 };
 
 TEST_F(BaseViewControllerTest, EachScreenIsADelegateOnceUntilItUnloadsOrGoes) {
-    auto first = KTBaseViewController::make<ProbeScreen>();
-    auto second = KTBaseViewController::make<ProbeScreen>();
+    auto first = KTBaseViewController::make<ProbeScreen>(container());
+    auto second = KTBaseViewController::make<ProbeScreen>(container());
     EXPECT_EQ(first->conferenceManager(), container().object<ConferenceManaging>());
     EXPECT_EQ(registrations().count(), 2u);
     EXPECT_TRUE(registrations().contains(first.get()));
@@ -124,7 +128,7 @@ TEST_F(BaseViewControllerTest, EachScreenIsADelegateOnceUntilItUnloadsOrGoes) {
 }
 
 TEST_F(BaseViewControllerTest, TheScreenIsStyledAndItsContentAreaCarriesTheBlur) {
-    auto screen = KTBaseViewController::make<ProbeScreen>();
+    auto screen = KTBaseViewController::make<ProbeScreen>(container());
     EXPECT_EQ(screen->titleTextField()->font().pixelSize(), 20);
     EXPECT_EQ(screen->titleTextField()->font().bold(), true);
     EXPECT_EQ(screen->headerLine()->myColor(), ombrelLightGreyColor());
@@ -140,7 +144,7 @@ TEST_F(BaseViewControllerTest, ReachabilityIsTheNavigationDelegatesWhenItAnswers
         std::optional<bool> answer;
         std::optional<bool> isReachable() override { return answer; }
     };
-    auto screen = KTBaseViewController::make<ProbeScreen>();
+    auto screen = KTBaseViewController::make<ProbeScreen>(container());
     EXPECT_TRUE(screen->isReachable());
     auto navigation = std::make_shared<Navigation>();
     screen->setDelegate(navigation);
@@ -150,7 +154,7 @@ TEST_F(BaseViewControllerTest, ReachabilityIsTheNavigationDelegatesWhenItAnswers
 }
 
 TEST_F(BaseViewControllerTest, AnErrorThatIsNoServerErrorLogsNoContentAndShowsTheErrorPopup) {
-    auto screen = KTBaseViewController::make<ProbeScreen>();
+    auto screen = KTBaseViewController::make<ProbeScreen>(container());
     screen->handleError(platform::Error("RequestErrorDomain", 128, "no response"));
     EXPECT_FALSE(log().contains("Error Response"));
     EXPECT_TRUE(log().contains("errorContent:(null)"));
@@ -160,7 +164,7 @@ TEST_F(BaseViewControllerTest, AnErrorThatIsNoServerErrorLogsNoContentAndShowsTh
 }
 
 TEST_F(BaseViewControllerTest, AResultWithoutAHandlerIsLogged) {
-    auto screen = KTBaseViewController::make<ProbeScreen>();
+    auto screen = KTBaseViewController::make<ProbeScreen>(container());
     screen->requestWithIdDidSucceedWithResult(KTRequestIdentifier("CheckVersion"), std::any());
     EXPECT_TRUE(
         log().contains("No custom success selector found for request of type : CheckVersion"));
@@ -187,10 +191,10 @@ class MailCheckRoundTripTest : public BaseViewControllerTest {
         settings->connectTimeout = 5s;
         settings->responseTimeout = 5s;
         container().registerInstance(settings);
-        registerConnectionClasses(container());
         container().registerClasses<MailCheckProbeHandler>();
+        registerCore(container());
         executor = container().object<RequestExecutor>();
-        screen = KTBaseViewController::make<ProbeScreen>();
+        screen = KTBaseViewController::make<ProbeScreen>(container());
     }
 
     void TearDown() override {

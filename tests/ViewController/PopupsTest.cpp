@@ -56,7 +56,7 @@ class PopupsTest : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         registerManagerClasses(container());
-        screen = KTBaseViewController::make<FormScreen>();
+        screen = KTBaseViewController::make<FormScreen>(container());
         screen->show();
     }
     void TearDown() override {

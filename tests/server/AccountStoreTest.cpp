@@ -7,6 +7,10 @@
 
 namespace {
 
+using ombrel::server::Account;
+using ombrel::server::AccountStore;
+using ombrel::testing::TestClient;
+
 std::string accountJson(const std::string& fields) {
     return R"({"accounts": [{)" + fields + "}]}";
 }

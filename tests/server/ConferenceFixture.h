@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace ombrel::testing {
+
 // A server fixture that creates conferences and joins and leaves them.
 class ConferenceFixture : public ServerFixture {
   protected:
@@ -53,3 +55,5 @@ class ConferenceFixture : public ServerFixture {
         });
     }
 };
+
+}  // namespace ombrel::testing

@@ -2,6 +2,10 @@
 
 namespace {
 
+using ombrel::testing::ConferenceFixture;
+using ombrel::testing::errorKind;
+using ombrel::testing::TestClient;
+
 class ConferenceTest : public ConferenceFixture {
   protected:
     static std::optional<OMResponse> offer(TestClient& client, const Created& conference,

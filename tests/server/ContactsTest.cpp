@@ -2,6 +2,9 @@
 
 namespace {
 
+using ombrel::testing::errorKind;
+using ombrel::testing::ServerFixture;
+
 class ContactsTest : public ServerFixture {
   protected:
     static std::function<void(OMRequest&)> ask(const std::string& id) {

@@ -1,8 +1,12 @@
+#include "protocol/runtime/FramePrefix.h"
 #include "tests/server/ServerFixture.h"
 
 #include <random>
 
 namespace {
+
+using ombrel::protocol::FramePrefix;
+using ombrel::testing::ServerFixture;
 
 class MalformedFramesTest : public ServerFixture {
   protected:
@@ -29,8 +33,8 @@ TEST_F(MalformedFramesTest, BadFramesCloseOnlyTheirConnection) {
     const Case cases[] = {
         {"prefix of six bytes", std::string("\x80\x80\x80\x80\x80\x01", 6)},
         {"prefix above 32 bits", std::string("\xff\xff\xff\xff\x7f", 5)},
-        {"frame above the cap", FrameReader::varint(4097) + std::string(64, 'x')},
-        {"body that is no message", FrameReader::frame(std::string("\xff\xff\xff", 3))},
+        {"frame above the cap", FramePrefix::write(4097) + std::string(64, 'x')},
+        {"body that is no message", FramePrefix::frame(std::string("\xff\xff\xff", 3))},
     };
     auto bystander = loggedIn(kAliceLogin, kAlicePassword);
     for (const auto& c : cases) {
@@ -55,7 +59,7 @@ TEST_F(MalformedFramesTest, RandomBytesNeverBringTheServerDown) {
             OMClientMessageDown message;
             message.mutable_request()->set_message_id(1);
             message.mutable_request()->MutableExtension(OMRequestRoot::check_version_request);
-            bytes = FrameReader::frame(message.SerializeAsString());
+            bytes = FramePrefix::frame(message.SerializeAsString());
         }
         int count = length(random);
         for (int i = 0; i < count; ++i) {
@@ -77,7 +81,7 @@ TEST_F(MalformedFramesTest, ValidFramesWithGarbagePayloadsAreAnswered) {
         auto* unknown = message.mutable_request()->mutable_unknown_fields();
         unknown->AddLengthDelimited(19000 + round, std::string(8, static_cast<char>(byte(random))));
         message.mutable_request()->set_message_id(1000 + round);
-        client->sendBytes(FrameReader::frame(message.SerializeAsString()));
+        client->sendBytes(FramePrefix::frame(message.SerializeAsString()));
     }
     auto own = client->request(
         [](OMRequest& r) { r.MutableExtension(OMRequestRoot::load_own_profile_request); });

@@ -9,6 +9,13 @@
 
 namespace {
 
+using ombrel::server::ConferenceMediaSettings;
+using ombrel::server::EngineMediaMaker;
+using ombrel::server::MasterConnectionState;
+using ombrel::testing::ConferenceFixture;
+using ombrel::testing::errorKind;
+using ombrel::testing::TestClient;
+
 using namespace std::chrono_literals;
 using ombrel::test::TestPeer;
 

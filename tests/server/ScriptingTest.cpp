@@ -1,8 +1,15 @@
+#include "protocol/runtime/FramePrefix.h"
 #include "tests/server/ServerFixture.h"
 
 #include <chrono>
 
 namespace {
+
+using ombrel::protocol::FramePrefix;
+using ombrel::server::RequestAction;
+using ombrel::testing::errorKind;
+using ombrel::testing::responseKind;
+using ombrel::testing::ServerFixture;
 
 class ScriptingTest : public ServerFixture {
   protected:
@@ -106,7 +113,7 @@ TEST_F(ScriptingTest, MalformedAndOversizeFramesGoOutAsTheyStand) {
     ASSERT_TRUE(client->request(checkVersion));
     std::string malformed("\xff\xff\xff\xff\xff\x01", 6);
     std::string oversize =
-        FrameReader::varint(static_cast<std::uint32_t>(settings.maxFrameSize + 1));
+        FramePrefix::write(static_cast<std::uint32_t>(settings.maxFrameSize + 1));
     server->sendRawToAll(malformed + oversize);
     auto bytes = client->readRaw(malformed.size() + oversize.size());
     ASSERT_TRUE(bytes);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "server/AccountStore.h"
-#include "server/FrameReader.h"
 #include "server/SessionServer.h"
 #include "tests/server/TestClient.h"
 
@@ -9,6 +8,8 @@
 
 #include <memory>
 #include <string>
+
+namespace ombrel::testing {
 
 // A server on loopback with two accounts, every port chosen by the system.
 class ServerFixture : public ::testing::Test {
@@ -28,7 +29,8 @@ class ServerFixture : public ::testing::Test {
     void startServer() {
         // Few iterations: the hashes are made afresh for every test.
         auto hash = [](const char* password) {
-            return AccountStore::hashForClientPassword(TestClient::sha1(password), 10);
+            return ombrel::server::AccountStore::hashForClientPassword(TestClient::sha1(password),
+                                                                       10);
         };
         std::string json =
             std::string(R"({"accounts": [)") + R"({"login": "alice@example.org", "id": ")" +
@@ -38,11 +40,12 @@ class ServerFixture : public ::testing::Test {
             R"(", "firstName": "Bob", "lastName": "B", "nickname": "bob", "password": ")" +
             hash(kBobPassword) + R"("}]})";
         platform::Error error;
-        auto accounts = AccountStore::fromJson(json, &error);
+        auto accounts = ombrel::server::AccountStore::fromJson(json, &error);
         ASSERT_TRUE(accounts) << error.description;
         aliceId = accounts->findByLogin(kAliceLogin)->userId;
         bobId = accounts->findByLogin(kBobLogin)->userId;
-        server = std::make_unique<SessionServer>(settings, std::move(*accounts), media);
+        server =
+            std::make_unique<ombrel::server::SessionServer>(settings, std::move(*accounts), media);
         ASSERT_TRUE(server->start(&error)) << error.description;
     }
 
@@ -64,9 +67,11 @@ class ServerFixture : public ::testing::Test {
     static constexpr const char* kAliceId = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
     static constexpr const char* kBobId = "8A1F3C2B-7D6E-4B5A-9C8D-1E2F3A4B5C6D";
 
-    ServerSettings settings;
-    std::shared_ptr<ConferenceMediaMaker> media;  // null: no media
-    std::unique_ptr<SessionServer> server;
+    ombrel::server::ServerSettings settings;
+    std::shared_ptr<ombrel::server::ConferenceMediaMaker> media;  // null: no media
+    std::unique_ptr<ombrel::server::SessionServer> server;
     std::string aliceId;
     std::string bobId;
 };
+
+}  // namespace ombrel::testing

@@ -2,6 +2,11 @@
 
 namespace {
 
+using ombrel::testing::errorKind;
+using ombrel::testing::responseKind;
+using ombrel::testing::ServerFixture;
+using ombrel::testing::TestClient;
+
 class SessionTest : public ServerFixture {};
 
 TEST_F(SessionTest, VersionLogInPresenceAndTheLoads) {

@@ -1,6 +1,6 @@
 #include "tests/server/TestClient.h"
 
-#include "server/FrameReader.h"
+#include "protocol/runtime/FramePrefix.h"
 
 #include <openssl/sha.h>
 
@@ -11,6 +11,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
+
+namespace ombrel::testing {
+
+using protocol::FramePrefix;
 
 namespace {
 // Generous: reached only when the server misbehaves.
@@ -84,14 +88,14 @@ int TestClient::sendRequest(const std::function<void(OMRequest&)>& fill) {
     int id = nextMessageId_++;
     message.mutable_request()->set_message_id(id);
     fill(*message.mutable_request());
-    sendBytes(FrameReader::frame(message.SerializeAsString()));
+    sendBytes(FramePrefix::frame(message.SerializeAsString()));
     return id;
 }
 
 void TestClient::sendPush(const std::function<void(OMPushDown&)>& fill) {
     OMClientMessageDown message;
     fill(*message.mutable_push_down());
-    sendBytes(FrameReader::frame(message.SerializeAsString()));
+    sendBytes(FramePrefix::frame(message.SerializeAsString()));
 }
 
 std::optional<OMResponse> TestClient::request(const std::function<void(OMRequest&)>& fill) {
@@ -174,21 +178,26 @@ std::optional<std::string> TestClient::readRaw(std::size_t count) {
 
 std::optional<OMClientMessageUp> TestClient::readMessage() {
     for (;;) {
-        FrameReader reader(kMaxTestFrame);
-        reader.append(buffer_);
-        std::string body;
-        auto status = reader.next(body);
-        if (status == FrameReader::Status::Frame) {
-            // The server writes minimal length prefixes and no empty frames.
-            buffer_.erase(0, FrameReader::varint(static_cast<std::uint32_t>(body.size())).size() +
-                                 body.size());
+        const FramePrefix prefix = FramePrefix::read(buffer_, kMaxTestFrame);
+        const bool whole = prefix.status == FramePrefix::Status::Complete &&
+                           buffer_.size() - prefix.size >= prefix.length;
+        if (whole && prefix.length == 0) {
+            buffer_.erase(0, prefix.size);  // an empty frame carries no message
+            continue;
+        }
+        if (whole) {
             OMClientMessageUp message;
-            if (!message.ParseFromString(body)) {
+            const bool parsed = message.ParseFromArray(buffer_.data() + prefix.size,
+                                                       static_cast<int>(prefix.length));
+            buffer_.erase(0, prefix.size + prefix.length);
+            if (!parsed) {
                 return std::nullopt;
             }
             return message;
         }
-        if (status != FrameReader::Status::NeedMore || !fill()) {
+        const bool waiting = prefix.status == FramePrefix::Status::NeedMore ||
+                             prefix.status == FramePrefix::Status::Complete;
+        if (!waiting || !fill()) {
             return std::nullopt;
         }
     }
@@ -208,3 +217,5 @@ std::optional<OMResponse> TestClient::logIn(const std::string& login, const std:
         payload->set_device_type(OMLoginRequest::DEVICE_TYPE_MAC);
     });
 }
+
+}  // namespace ombrel::testing

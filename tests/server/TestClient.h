@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace ombrel::testing {
+
 // A small blocking client of the session protocol over a loopback socket, for the
 // server's tests: it frames what it sends, cuts what it reads into frames and keeps
 // pushes aside while it waits for a response. Every wait is bounded.
@@ -63,3 +65,5 @@ class TestClient {
 int responseKind(const OMResponse& response);
 // The number of the error inside an error response, 0 when it is none.
 int errorKind(const OMResponse& response);
+
+}  // namespace ombrel::testing

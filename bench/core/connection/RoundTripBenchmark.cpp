@@ -1,9 +1,9 @@
 // Requests per second and the median round trip of a small request answered at
 // once by a loopback peer, with 1 and with 16 requests in flight (one thread per
 // request in flight, all on one connection).
-#include "core/connection/MessageExtensions.h"
-#include "core/connection/ProtobufClient.h"
-#include "core/connection/RequestGrabber.h"
+#include "core/connection/client/MessageExtensions.h"
+#include "core/connection/client/ProtobufClient.h"
+#include "core/connection/sessions/RequestGrabber.h"
 #include "platform/log/Log.h"
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"
@@ -37,7 +37,7 @@ struct Loopback {
         configuration.connectionTimeout = 5s;
         platform::Error error;
         client->connect(configuration, &error);
-        if (!error.domain.empty()) {
+        if (error.isSet()) {
             std::abort();
         }
     }

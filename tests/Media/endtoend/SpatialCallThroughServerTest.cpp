@@ -21,6 +21,11 @@
 
 namespace {
 
+using ombrel::server::EngineMediaMaker;
+using ombrel::server::MasterConnectionState;
+using ombrel::testing::ServerFixture;
+using ombrel::testing::TestClient;
+
 using namespace std::chrono_literals;
 namespace audio = platform::audio;
 namespace webrtc = platform::webrtc;

@@ -1,12 +1,12 @@
 // What the client puts on the wire: message ids, request and push envelopes,
 // the keep-alive, the conference pushes, and the server error carried back.
-#include "core/connection/ClientMessageBuilder.h"
 #include "core/connection/ConnectionErrors.h"
-#include "core/connection/KeepAlive.h"
-#include "core/connection/MessageExtensions.h"
-#include "core/connection/ProtocolVersionReader.h"
-#include "core/connection/PushBuilder.h"
-#include "core/connection/ServerResponseError.h"
+#include "core/connection/client/ClientMessageBuilder.h"
+#include "core/connection/client/MessageExtensions.h"
+#include "core/connection/client/ProtocolVersionReader.h"
+#include "core/connection/framing/KeepAlive.h"
+#include "core/connection/pushes/PushBuilder.h"
+#include "core/connection/requests/ServerResponseError.h"
 #include "envelope/ClientError.pb.h"
 #include "pushes/PushDown.pb.h"
 #include "requests/Request.pb.h"

@@ -2,9 +2,9 @@
 // their collectors on the reading thread, pushes to the one listener on the
 // delivery queue, tagged with their connection; connects and disconnects.
 #include "core/connection/ConnectionErrors.h"
-#include "core/connection/ProtobufClient.h"
-#include "core/connection/PushFilter.h"
-#include "core/connection/ResponseIdFilter.h"
+#include "core/connection/client/ProtobufClient.h"
+#include "core/connection/client/PushFilter.h"
+#include "core/connection/client/ResponseIdFilter.h"
 #include "pushes/PushUp.pb.h"
 #include "responses/Response.pb.h"
 #include "tests/core/connection/support/RecordingListener.h"

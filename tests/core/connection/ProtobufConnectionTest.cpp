@@ -2,7 +2,7 @@
 // size in stream order, split and empty frames, streams that cannot be framed,
 // closes, and the keep-alive.
 #include "core/connection/ConnectionErrors.h"
-#include "core/connection/ProtobufConnection.h"
+#include "core/connection/framing/ProtobufConnection.h"
 #include "envelope/ClientError.pb.h"
 #include "pushes/PushUp.pb.h"
 #include "responses/Response.pb.h"

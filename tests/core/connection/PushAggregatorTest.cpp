@@ -1,8 +1,8 @@
 // Server pushes through the aggregator to the managers, accepted only from the
 // connections that may send them.
-#include "core/connection/ProtobufClient.h"
-#include "core/connection/PushAggregator.h"
-#include "core/connection/PushHandlerBase.h"
+#include "core/connection/client/ProtobufClient.h"
+#include "core/connection/pushes/PushAggregator.h"
+#include "core/connection/pushes/PushHandlerBase.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "pushes/PushUp.om.h"

@@ -1,6 +1,6 @@
 // Each push listener takes its own push out of an envelope and nothing else.
-#include "core/connection/ListenerArrayBuilder.h"
-#include "core/connection/PushListeners.h"
+#include "core/connection/pushes/ListenerArrayBuilder.h"
+#include "core/connection/pushes/PushListeners.h"
 #include "tests/core/connection/ScopedDefaultContainer.h"
 
 #include <google/protobuf/descriptor.h>

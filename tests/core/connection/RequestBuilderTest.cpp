@@ -1,8 +1,7 @@
 // Every request the builder makes, against the known bytes of its payload.
-#include "core/connection/RequestBuilder.h"
-#include "core/connection/TimerServicing.h"
+#include "core/connection/requests/RequestBuilder.h"
+#include "core/connection/requests/TimerServicing.h"
 #include "requests/Request.om.h"
-#include "tests/core/connection/ScopedDefaultContainer.h"
 #include "tests/protocol/envelope/WireGolden.h"
 #include "toolkit/KTCrypto.h"
 
@@ -112,8 +111,12 @@ std::vector<BuilderCase> sessionAndAccountCases() {
         {"ExternalLogin",
          [] { return RequestBuilder::externalLoginOnNetwork(2, "t", "d", "l", "z"); }, 16005,
          "08 02 10 04 1A 01 74 22 01 64 2A 01 7A 32 01 6C"},
-        {"UpdatePresenceOnTheServersClock", [] { return RequestBuilder::updatePresence(1); }, 17004,
-         "08 E8 07 10 01"},
+        {"UpdatePresenceOnTheServersClock",
+         [] {
+             FixedServerClock clock;
+             return RequestBuilder::updatePresence(1, clock);
+         },
+         17004, "08 E8 07 10 01"},
         {"CheckProtocolVersion", [] { return RequestBuilder::checkProtocolVersion(); }, 16001, ""},
         {"RefreshBackgroundSession",
          [] { return RequestBuilder::refreshBackgroundSessionForToken("k"); }, 16004, "0A 01 6B"},
@@ -347,13 +350,7 @@ std::vector<BuilderCase> conferenceCases() {
     };
 }
 
-class RequestBuilderTest : public ::testing::TestWithParam<BuilderCase> {
-  protected:
-    RequestBuilderTest() { container->registerInstance<TimerServicing>(clock); }
-
-    ScopedDefaultContainer container;
-    std::shared_ptr<FixedServerClock> clock = std::make_shared<FixedServerClock>();
-};
+class RequestBuilderTest : public ::testing::TestWithParam<BuilderCase> {};
 
 TEST_P(RequestBuilderTest, BuildsTheKnownPayloadUnderItsExtensionWithAMessageId) {
     const BuilderCase& c = GetParam();
@@ -404,16 +401,14 @@ TEST(RequestBuilderMessageIds, EveryCallTakesAFreshIdAcrossThreads) {
 }
 
 TEST(RequestBuilderPresence, AsksTheServerClockWithTheLocalTimeInMilliseconds) {
-    ScopedDefaultContainer container;
-    auto clock = std::make_shared<FixedServerClock>();
-    container->registerInstance<TimerServicing>(clock);
+    FixedServerClock clock;
     const double before =
         static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count());
-    RequestBuilder::updatePresence(0);
-    EXPECT_GE(clock->seen, before);
-    EXPECT_LT(clock->seen, before + 3.6e6) << "milliseconds, not seconds or microseconds";
+    RequestBuilder::updatePresence(0, clock);
+    EXPECT_GE(clock.seen, before);
+    EXPECT_LT(clock.seen, before + 3.6e6) << "milliseconds, not seconds or microseconds";
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // loopback peer: matching by message id, the time-out, unexpected and error
 // responses, one-way requests, and a close while requests wait.
 #include "core/connection/ConnectionErrors.h"
-#include "core/connection/MessageExtensions.h"
-#include "core/connection/ProtobufClient.h"
-#include "core/connection/RequestGrabber.h"
-#include "core/connection/ServerResponseError.h"
-#include "core/connection/Session.h"
+#include "core/connection/client/MessageExtensions.h"
+#include "core/connection/client/ProtobufClient.h"
+#include "core/connection/requests/ServerResponseError.h"
+#include "core/connection/sessions/RequestGrabber.h"
+#include "core/connection/sessions/Session.h"
 #include "envelope/ClientError.pb.h"
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"

@@ -1,8 +1,8 @@
 // Requests through executor, dispatcher and processor to handlers found by name.
-#include "core/connection/OneWayRequestHandler.h"
-#include "core/connection/RequestExecutor.h"
-#include "core/connection/RequestHandler.h"
-#include "core/connection/RequestPipelineErrors.h"
+#include "core/connection/ConnectionErrors.h"
+#include "core/connection/requests/OneWayRequestHandler.h"
+#include "core/connection/requests/RequestExecutor.h"
+#include "core/connection/requests/RequestHandler.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "tests/core/connection/ScopedDefaultContainer.h"
@@ -242,19 +242,19 @@ INSTANTIATE_TEST_SUITE_P(Steps, RequestStepFailureTest,
 TEST_F(RequestPipelineTest, RunsWithoutHandlerOrResultFailWithARealError) {
     platform::Error noHandler;
     EXPECT_FALSE(executor->dispatchBase(std::make_shared<UnhandledRequest>(), &noHandler));
-    EXPECT_TRUE(noHandler.is("RequestErrorDomain", request_pipeline::kInternalFailure));
+    EXPECT_TRUE(noHandler.is("RequestErrorDomain", RequestError::InternalFailure));
     EXPECT_TRUE(logs.sink().contains(
         "ERROR: Handler named: UnhandledHandler not found for request named: UnhandledRequest"));
 
     platform::Error noOneWayHandler;
     executor->dispatchOneWay(std::make_shared<UnhandledOneWayRequest>(), &noOneWayHandler);
-    EXPECT_TRUE(noOneWayHandler.is("RequestErrorDomain", request_pipeline::kInternalFailure));
+    EXPECT_TRUE(noOneWayHandler.is("RequestErrorDomain", RequestError::InternalFailure));
 
     platform::Error noResult;
     auto silent = std::make_shared<ScriptedRequest>(
         HandlerScript{{}, [](platform::Error*) { return std::shared_ptr<ResponseBase>(); }});
     EXPECT_FALSE(executor->dispatchBase(silent, &noResult));
-    EXPECT_TRUE(noResult.is("RequestErrorDomain", request_pipeline::kInternalFailure));
+    EXPECT_TRUE(noResult.is("RequestErrorDomain", RequestError::InternalFailure));
     EXPECT_EQ(scriptedHandlersMade, 1) << "the handler runs once, result or not";
 }
 
@@ -367,7 +367,7 @@ TEST_F(RequestPipelineTest, OneWayRequestRunsDespiteItsTokenAndSucceedsWithoutRe
     EXPECT_TRUE(delegate->callbacks[1].error.is("HandlerDomain", 7));
     EXPECT_FALSE(delegate->callbacks[2].succeeded) << "a one-way request without handler fails";
     EXPECT_TRUE(
-        delegate->callbacks[2].error.is("RequestErrorDomain", request_pipeline::kInternalFailure));
+        delegate->callbacks[2].error.is("RequestErrorDomain", RequestError::InternalFailure));
 }
 
 TEST_F(RequestPipelineTest, HandlerExceptionBecomesAFailureAndTheQueueGoesOn) {
@@ -387,7 +387,7 @@ TEST_F(RequestPipelineTest, HandlerExceptionBecomesAFailureAndTheQueueGoesOn) {
     for (int index : {0, 1}) {
         const Callback& callback = delegate->callbacks[index];
         EXPECT_FALSE(callback.succeeded);
-        EXPECT_TRUE(callback.error.is("RequestErrorDomain", request_pipeline::kInternalFailure));
+        EXPECT_TRUE(callback.error.is("RequestErrorDomain", RequestError::InternalFailure));
     }
     EXPECT_NE(delegate->callbacks[0].error.description.find("handler bug"), std::string::npos);
     EXPECT_TRUE(delegate->callbacks[2].succeeded);

@@ -11,10 +11,9 @@ void BaseManager::awakeFromContainer() {
     aggregator->subscribers.push_back(name());
 }
 
-void PushAggregator::awakeFromContainer() {
-    auto container = platform::di::Container::defaultContainer();
-    managers.push_back(container->object<ContactManager>());
-    managers.push_back(container->object<ConferenceManager>());
+void PushAggregator::awakeFromContainer(platform::di::Container& container) {
+    managers.push_back(container.object<ContactManager>());
+    managers.push_back(container.object<ConferenceManager>());
 }
 
 namespace {
@@ -186,6 +185,27 @@ TEST(ContainerTest, SharedInstanceIsHandedOutWhileItsSetUpHookRuns) {
     container->object<ContactManager>()->aggregator.reset();
     container->object<ConferenceManager>()->aggregator.reset();
     Container::setDefault(previous);
+}
+
+// Keeps the container that made it.
+struct ContainerKeeper {
+    static constexpr Scope kContainerScope = Scope::Shared;
+    void awakeFromContainer(Container& container) { madeBy = &container; }
+    Container* madeBy = nullptr;
+};
+
+struct PlainHook {
+    void awakeFromContainer() { awoken = true; }
+    bool awoken = false;
+};
+
+TEST(ContainerTest, SetUpHookIsGivenTheContainerThatMadeTheObject) {
+    Container first;
+    Container second;
+    EXPECT_EQ(first.object<ContainerKeeper>()->madeBy, &first);
+    EXPECT_EQ(second.object<ContainerKeeper>()->madeBy, &second);
+    EXPECT_NE(first.object<ContainerKeeper>(), second.object<ContainerKeeper>());
+    EXPECT_TRUE(second.object<PlainHook>()->awoken) << "a hook without the argument runs too";
 }
 
 TEST(ContainerTest, TrueCycleIsAnErrorNamingItAndLeavesTheContainerUsable) {

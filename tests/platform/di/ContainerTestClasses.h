@@ -124,7 +124,8 @@ class ConferenceManager : public BaseManager {
 class PushAggregator {
   public:
     static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
-    void awakeFromContainer();
+    // Makes the managers from the container that made the aggregator.
+    void awakeFromContainer(platform::di::Container& container);
 
     std::vector<std::string> subscribers;
     std::vector<std::shared_ptr<BaseManager>> managers;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,39 @@ TEST_F(LogTest, LinesBelowTheMinimumLevelAreDropped) {
     auto lines = capture.sink().lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "kept");
+}
+
+// Calls vwritef as the media glue's trace facility does.
+void cutLine(std::size_t maximumLength, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void cutLine(std::size_t maximumLength, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    platform::log::vwritef(Level::Info, "ombrel", maximumLength, format, arguments);
+    va_end(arguments);
+}
+
+TEST_F(LogTest, PrintfLinesAreFormattedWholeOrCutWhereAsked) {
+    platform::log::ScopedCapture capture;
+    const std::string longText(1000, 'x');  // past the buffer on the stack
+    platform::log::writef(Level::Warning, "MediaAPI", "peer : %s type : %i", "abc", 2);
+    platform::log::writef(Level::Info, "MediaAPI", "%s!", longText.c_str());
+    cutLine(255, "%s", longText.c_str());
+    cutLine(4, "%d", 123456);
+    cutLine(0, "%s", longText.c_str());
+    platform::log::setMinimumLevel(Level::Error);
+    platform::log::writef(Level::Info, "MediaAPI", "dropped %d", 1);
+
+    const auto lines = capture.sink().lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].level, Level::Warning);
+    EXPECT_EQ(lines[0].tag, "MediaAPI");
+    EXPECT_EQ(lines[0].text, "peer : abc type : 2");
+    EXPECT_EQ(lines[1].text, longText + "!");
+    EXPECT_EQ(lines[2].tag, "ombrel");
+    EXPECT_EQ(lines[2].text, std::string(255, 'x'));
+    EXPECT_EQ(lines[3].text, "1234");
+    EXPECT_EQ(lines[4].text, longText);
 }
 
 TEST_F(LogTest, CaptureEndsWithItsScope) {

@@ -3,6 +3,7 @@
 // every message family.
 #pragma once
 
+#include "platform/hex/Hex.h"
 #include "protocol/runtime/OMExtensionRegistry.h"
 
 #include <google/protobuf/message.h>
@@ -23,42 +24,15 @@ namespace wiregolden {
 
 // "0A 05 6F" -> the three bytes; blanks between bytes are optional.
 inline std::string bytesFromHex(std::string_view hex) {
-    std::string bytes;
-    int high = -1;
-    for (char c : hex) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            continue;
-        }
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            throw std::invalid_argument("not a hex digit in a golden case");
-        }
-        int nibble = std::isdigit(static_cast<unsigned char>(c))
-                         ? c - '0'
-                         : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
-        if (high < 0) {
-            high = nibble;
-        } else {
-            bytes.push_back(static_cast<char>(high * 16 + nibble));
-            high = -1;
-        }
+    auto bytes = platform::hex::decode(hex, platform::hex::Blanks::Skipped);
+    if (!bytes) {
+        throw std::invalid_argument("malformed hex in a golden case");
     }
-    if (high >= 0) {
-        throw std::invalid_argument("odd number of hex digits in a golden case");
-    }
-    return bytes;
+    return *bytes;
 }
 
 inline std::string hexFromBytes(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char b : bytes) {
-        if (!hex.empty()) {
-            hex.push_back(' ');
-        }
-        hex.push_back(kDigits[b >> 4]);
-        hex.push_back(kDigits[b & 0x0F]);
-    }
-    return hex;
+    return platform::hex::encode(bytes, platform::hex::Letters::Upper, " ");
 }
 
 // Sixteen bytes counting up from `first`: the GUID wire bytes "00 01 ... 0F" of the

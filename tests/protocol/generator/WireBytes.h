@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/hex/Hex.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,14 +60,5 @@ class WireBytes {
 
 // Two hex digits per byte, for readable expectations.
 inline std::string hex(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) {
-            out.push_back(' ');
-        }
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0xF]);
-    }
-    return out;
+    return platform::hex::encode(bytes, platform::hex::Letters::Upper, " ");
 }

@@ -2,11 +2,9 @@
 // length, then the message it announces.
 #pragma once
 
+#include "protocol/runtime/FramePrefix.h"
 #include "tests/protocol/envelope/WireGolden.h"
 
-#include <google/protobuf/io/coded_stream.h>
-
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,17 +28,13 @@ wiregolden::GoldenCase golden(std::string name, std::string hex,
     };
     c.decode = [](std::string_view frame, const OMExtensionRegistry& registry)
         -> std::shared_ptr<const google::protobuf::Message> {
-        google::protobuf::io::CodedInputStream input(
-            reinterpret_cast<const std::uint8_t*>(frame.data()), static_cast<int>(frame.size()));
-        std::uint32_t length = 0;
-        if (!input.ReadVarint32(&length)) {
+        using ombrel::protocol::FramePrefix;
+        const FramePrefix prefix = FramePrefix::read(frame, FramePrefix::kMaximumLength);
+        if (prefix.status != FramePrefix::Status::Complete ||
+            prefix.length != frame.size() - prefix.size) {
             return nullptr;
         }
-        const auto prefix = static_cast<std::size_t>(input.CurrentPosition());
-        if (length != frame.size() - prefix) {
-            return nullptr;
-        }
-        return T::parseFromData(frame.substr(prefix), registry);
+        return T::parseFromData(frame.substr(prefix.size), registry);
     };
     c.encode = [](const google::protobuf::Message& m) {
         return dynamic_cast<const T&>(m).encodeDelimited();

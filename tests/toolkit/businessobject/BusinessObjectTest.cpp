@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,21 @@ class TestFavourite : public TestContact {
 
   private:
     int rank_ = 0;
+};
+
+// Classes whose properties are each declared once, in a list.
+#define TEST_MEETING_PROPERTIES(X) \
+    X(std::string, title, Title)   \
+    X(int, unread, Unread)
+
+class TestMeeting : public KTBusinessObject {
+    KT_BUSINESS_OBJECT(TestMeeting, KTBusinessObject, TEST_MEETING_PROPERTIES)
+};
+
+#define TEST_SCHEDULED_MEETING_PROPERTIES(X) X(std::int64_t, startTime, StartTime)
+
+class TestScheduledMeeting : public TestMeeting {
+    KT_BUSINESS_OBJECT(TestScheduledMeeting, TestMeeting, TEST_SCHEDULED_MEETING_PROPERTIES)
 };
 
 struct Call {
@@ -267,15 +283,9 @@ TEST_F(BusinessObjectTest, QueuedJobsKeepTheObjectAlive) {
     EXPECT_EQ(std::any_cast<int>(first_->calls[0].oldValue), 0);
 }
 
-TEST_F(BusinessObjectTest, ChangesFromOtherThreadsArriveInOrderWhileTheListChanges) {
+TEST_F(BusinessObjectTest, ChangesArriveInOrderWhileAnotherThreadChangesTheList) {
     constexpr int kChanges = 200;
     std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 1; i <= kChanges; ++i) {
-            contact_->setStatus(i);
-        }
-        done = true;
-    });
     std::thread churn([&] {
         while (!done) {
             auto passer = std::make_shared<SingleChangeDelegate>();
@@ -283,7 +293,11 @@ TEST_F(BusinessObjectTest, ChangesFromOtherThreadsArriveInOrderWhileTheListChang
             contact_->removeDelegate(passer.get());
         }
     });
-    writer.join();
+    // The model changes on the main thread.
+    for (int i = 1; i <= kChanges; ++i) {
+        contact_->setStatus(i);
+    }
+    done = true;
     churn.join();
     main_.queue().drain();
 
@@ -293,6 +307,62 @@ TEST_F(BusinessObjectTest, ChangesFromOtherThreadsArriveInOrderWhileTheListChang
         EXPECT_TRUE(first_->calls[i].onMainThread);
     }
     EXPECT_EQ(second_->calls.size(), static_cast<std::size_t>(kChanges));
+}
+
+TEST_F(BusinessObjectTest, APropertyDeclaredInTheListHasItsFieldAccessorsAndClassInfo) {
+    auto meeting = std::make_shared<TestScheduledMeeting>();
+    EXPECT_EQ(meeting->objectClassInfo().name(), "TestScheduledMeeting");
+    EXPECT_TRUE(meeting->objectClassInfo().isKindOf(TestMeeting::classInfo()));
+    EXPECT_EQ(KTReflection::allKeys(*meeting), std::vector<std::string>{"startTime"});
+    EXPECT_EQ(KTReflection::allKeysWithBaseClass(*meeting, KTBusinessObject::classInfo()),
+              (std::vector<std::string>{"startTime", "title", "unread"}));
+    EXPECT_EQ(meeting->unread(), 0) << "fields start value-initialised";
+
+    meeting->addDelegate(first_);
+    meeting->setTitle("Weekly");
+    meeting->setStartTime(1700000000);
+    EXPECT_EQ(meeting->title(), "Weekly");
+    EXPECT_EQ(meeting->startTime(), 1700000000);
+    main_.queue().drain();
+    ASSERT_EQ(first_->calls.size(), 2u);
+    EXPECT_EQ(first_->calls[0].property, "title");
+    EXPECT_EQ(std::any_cast<std::string>(first_->calls[0].oldValue), "");
+    EXPECT_EQ(first_->calls[1].property, "startTime");
+}
+
+TEST_F(BusinessObjectTest, AnObjectNobodyObservesMayBeFilledOnTheThreadThatBuildsIt) {
+    auto built = std::make_shared<TestMeeting>();
+    std::thread handler([&] {
+        built->setTitle("From the server");
+        built->setUnread(3);
+    });
+    handler.join();
+    EXPECT_EQ(built->title(), "From the server");
+    EXPECT_EQ(built->unread(), 3);
+}
+
+TEST_F(BusinessObjectTest, AnObservedObjectChangedOffTheMainThreadIsAProgrammingError) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the thread rule is checked in debug builds";
+#else
+    std::string failure;
+    std::thread handler([&] {
+        try {
+            contact_->setStatus(5);
+        } catch (const std::logic_error& error) {
+            failure = error.what();
+        }
+    });
+    handler.join();
+    EXPECT_NE(failure.find("TestContact.status changed off the main thread"), std::string::npos)
+        << failure;
+    main_.queue().drain();
+    EXPECT_TRUE(first_->calls.empty()) << "the refused change is not reported";
+
+    // Names that concern no screen are not part of the rule.
+    std::thread excluded([&] { contact_->setService("repository"); });
+    excluded.join();
+#endif
 }
 
 }  // namespace

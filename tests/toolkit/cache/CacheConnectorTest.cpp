@@ -321,8 +321,8 @@ TEST_F(CacheConnectorTest, FlushEmptiesAtOnceAndAnswersTheWaitingCallers) {
     EXPECT_TRUE(caller->errors.empty());
     drain();
     ASSERT_EQ(caller->errors.size(), 1u);
-    EXPECT_TRUE(caller->errors[0].is(KTCacheConnector::kErrorDomain,
-                                     KTCacheConnector::kLoadCancelledByFlush));
+    EXPECT_TRUE(caller->errors[0].is(KTCacheConnectorErrorDomain,
+                                     KTCacheConnectorError::LoadCancelledByFlush));
     EXPECT_EQ(caller->failed[0], load);
 
     observer_->events.clear();

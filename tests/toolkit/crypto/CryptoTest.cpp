@@ -1,3 +1,4 @@
+#include "platform/hex/Hex.h"
 #include "toolkit/KTCrypto.h"
 
 #include <gtest/gtest.h>
@@ -6,15 +7,7 @@
 
 namespace {
 
-std::string toHex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return hex;
-}
+using platform::hex::encode;
 
 struct DigestCase {
     std::string text;
@@ -44,7 +37,7 @@ TEST(CryptoTest, DigestsMatchTheTestVectors) {
         if (vector.sha1 != nullptr) {
             std::string digest = KTCrypto::encodedDataWithString(vector.text);
             EXPECT_EQ(digest.size(), 20u);
-            EXPECT_EQ(toHex(digest), vector.sha1);
+            EXPECT_EQ(encode(digest), vector.sha1);
         }
         if (vector.md5 != nullptr) {
             EXPECT_EQ(KTCrypto::stringFromMD5(vector.text), vector.md5);
@@ -53,10 +46,10 @@ TEST(CryptoTest, DigestsMatchTheTestVectors) {
 }
 
 TEST(CryptoTest, EmptyText) {
-    EXPECT_EQ(toHex(KTCrypto::encodedDataWithString("")),
+    EXPECT_EQ(encode(KTCrypto::encodedDataWithString("")),
               "da39a3ee5e6b4b0d3255bfef95601890afd80709");
     EXPECT_FALSE(KTCrypto::stringFromMD5(""));
-    EXPECT_EQ(toHex(KTCrypto::sha256("abc")),
+    EXPECT_EQ(encode(KTCrypto::sha256("abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 

@@ -195,10 +195,12 @@ TEST_F(EventBusTest, ListenerRemovingItselfInItsDestructorIsForgotten) {
 }
 
 TEST_F(EventBusTest, SharedBusIsTheContainersOneInstance) {
-    const std::shared_ptr<KTEventBus> bus = KTEventBus::shared();
+    platform::di::Container container;
+    const std::shared_ptr<KTEventBus> bus = container.object<KTEventBus>();
     ASSERT_NE(bus, nullptr);
-    EXPECT_EQ(KTEventBus::shared(), bus);
-    EXPECT_EQ(platform::di::Container::defaultContainer()->object<KTEventBus>(), bus);
+    EXPECT_EQ(container.object<KTEventBus>(), bus);
+    EXPECT_NE(platform::di::Container().object<KTEventBus>(), bus)
+        << "each client core's container has a bus of its own";
 }
 
 // Publishers and registrations on several threads at once: every delivery runs

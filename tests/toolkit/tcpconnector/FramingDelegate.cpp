@@ -1,8 +1,11 @@
 #include "FramingDelegate.h"
 
 #include "platform/runloop/ThreadName.h"
+#include "protocol/runtime/FramePrefix.h"
 
 namespace {
+
+using ombrel::protocol::FramePrefix;
 
 constexpr auto kGenerous = std::chrono::seconds(10);
 
@@ -19,28 +22,24 @@ void FramingDelegate::tcpConnectorDidReadData(KTTCPConnector& connector,
         ++deliveries_;
     }
     changed_.notify_all();
-    KTTCPConnector::Bytes prefix(data.begin(), data.end());
-    std::uint64_t length = 0;
-    std::size_t prefixLength = 0;
-    for (std::size_t i = 0; prefixLength == 0; ++i) {
-        if (i == kMaximumPrefixBytes) {
-            connector.closeConnectionWithError(
-                platform::Error(std::string(kErrorDomain), kMalformedLength, "Over-long length"));
-            record("malformed");
-            return;
-        }
-        if (i >= prefix.size()) {
-            prefix = connector.getFirstBytesOfLength(i + 1);
-            if (prefix.size() < i + 1) {
-                record("read-ended");
-                return;
-            }
-        }
-        length |= static_cast<std::uint64_t>(prefix[i] & 0x7f) << (7 * i);
-        if ((prefix[i] & 0x80) == 0) {
-            prefixLength = i + 1;
-        }
+    // The varint32 alone: the connector's own limits are what these tests look at.
+    KTTCPConnector::Bytes peeked;
+    std::span<const std::uint8_t> head = data;
+    if (!FramePrefix::complete(head, peeked, [&](std::size_t count) {
+            return connector.getFirstBytesOfLength(count);
+        })) {
+        record("read-ended");
+        return;
     }
+    const FramePrefix prefix = FramePrefix::decode(head);
+    if (prefix.status != FramePrefix::Status::Complete) {
+        connector.closeConnectionWithError(
+            platform::Error(std::string(kErrorDomain), kMalformedLength, "Over-long length"));
+        record("malformed");
+        return;
+    }
+    const std::size_t prefixLength = prefix.size;
+    const std::size_t length = prefix.length;
     const KTTCPConnector::Bytes frame = connector.readMessageOfSize(prefixLength + length);
     if (frame.empty()) {
         record("read-ended");
@@ -109,16 +108,8 @@ std::vector<std::size_t> FramingDelegate::bufferLengthsAfterFrames() const {
 }
 
 KTTCPConnector::Bytes prefixOf(std::uint64_t length) {
-    KTTCPConnector::Bytes prefix;
-    do {
-        std::uint8_t byte = length & 0x7f;
-        length >>= 7;
-        if (length != 0) {
-            byte |= 0x80;
-        }
-        prefix.push_back(byte);
-    } while (length != 0);
-    return prefix;
+    const std::string prefix = FramePrefix::write(static_cast<std::uint32_t>(length));
+    return KTTCPConnector::Bytes(prefix.begin(), prefix.end());
 }
 
 KTTCPConnector::Bytes frameOf(const std::string& payload) {

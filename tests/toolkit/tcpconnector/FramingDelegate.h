@@ -20,8 +20,6 @@ class FramingDelegate : public KTTCPConnectorDelegate {
   public:
     static constexpr std::string_view kErrorDomain = "FramingErrorDomain";
     static constexpr int kMalformedLength = 1;
-    // A varint32 takes at most five bytes.
-    static constexpr std::size_t kMaximumPrefixBytes = 5;
 
     void tcpConnectorDidConnect(KTTCPConnector& connector) override;
     void tcpConnectorDidReadData(KTTCPConnector& connector,

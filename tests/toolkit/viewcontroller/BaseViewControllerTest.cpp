@@ -73,22 +73,15 @@ class AwakeningScreen : public SignUpScreen {
 
 class BaseViewControllerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        platform::log::setDefaultSinksEnabled(false);
-        previous_ = platform::di::Container::setDefault(container_);
-    }
-    void TearDown() override {
-        platform::di::Container::setDefault(previous_);
-        platform::log::setDefaultSinksEnabled(true);
-    }
+    void SetUp() override { platform::log::setDefaultSinksEnabled(false); }
+    void TearDown() override { platform::log::setDefaultSinksEnabled(true); }
     std::shared_ptr<platform::di::Container> container_ =
         std::make_shared<platform::di::Container>();
-    std::shared_ptr<platform::di::Container> previous_;
 };
 
 TEST_F(BaseViewControllerTest, DeclaredNeedsAreFilledWhenTheScreenIsMade) {
-    auto first = KTBaseViewController::make<SignUpScreen>();
-    auto second = KTBaseViewController::make<SignUpScreen>();
+    auto first = KTBaseViewController::make<SignUpScreen>(*container_);
+    auto second = KTBaseViewController::make<SignUpScreen>(*container_);
     ASSERT_NE(first->sharedService, nullptr);
     EXPECT_EQ(first->sharedService, second->sharedService);
     EXPECT_EQ(first->sharedService, container_->object<SharedService>());
@@ -97,14 +90,14 @@ TEST_F(BaseViewControllerTest, DeclaredNeedsAreFilledWhenTheScreenIsMade) {
 }
 
 TEST_F(BaseViewControllerTest, TheScreensSetUpRunsOnceItsNeedsAreFilled) {
-    auto screen = KTBaseViewController::make<AwakeningScreen>();
+    auto screen = KTBaseViewController::make<AwakeningScreen>(*container_);
     EXPECT_EQ(screen->awakenings, 1);
     EXPECT_TRUE(screen->hadItsNeeds);
 }
 
 TEST_F(BaseViewControllerTest, AnUnboundInterfaceStopsTheScreen) {
     try {
-        KTBaseViewController::make<CheckedSignUpScreen>();
+        KTBaseViewController::make<CheckedSignUpScreen>(*container_);
         FAIL() << "made a screen whose needs cannot be met";
     } catch (const platform::di::MissingBindingError& error) {
         EXPECT_EQ(error.propertyName(), "checker");
@@ -114,13 +107,12 @@ TEST_F(BaseViewControllerTest, AnUnboundInterfaceStopsTheScreen) {
 }
 
 TEST_F(BaseViewControllerTest, ScreenWithoutNeedsIsMadeWithoutTheContainer) {
-    platform::di::Container::setDefault(nullptr);
-    auto screen = KTBaseViewController::make<PlainScreen>();
+    auto screen = KTBaseViewController::make<PlainScreen>(*container_);
     EXPECT_NE(screen, nullptr);
 }
 
 TEST_F(BaseViewControllerTest, ResultsReachTheHandlerNamedAfterTheirType) {
-    auto screen = KTBaseViewController::make<SignUpScreen>();
+    auto screen = KTBaseViewController::make<SignUpScreen>(*container_);
     KTRequestIdentifier create("CreateAccount");
     screen->requestWithIdDidSucceedWithResult(
         create, std::any(std::make_shared<const CreateAccountResult>(CreateAccountResult{"ada"})));
@@ -152,7 +144,7 @@ TEST_F(BaseViewControllerTest, UnhandledResultsAreLoggedAndDropped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        auto screen = KTBaseViewController::make<SignUpScreen>();
+        auto screen = KTBaseViewController::make<SignUpScreen>(*container_);
         platform::log::ScopedCapture capture;
         KTRequestIdentifier identifier(c.type);
         screen->requestWithIdDidSucceedWithResult(identifier, {});

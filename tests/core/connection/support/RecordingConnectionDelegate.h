@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/connection/ProtobufConnection.h"
-#include "core/connection/ProtobufConnectionDelegate.h"
+#include "core/connection/framing/ProtobufConnection.h"
+#include "core/connection/framing/ProtobufConnectionDelegate.h"
 
 #include <chrono>
 #include <condition_variable>

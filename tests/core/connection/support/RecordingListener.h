@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/connection/MessageListening.h"
+#include "core/connection/client/MessageListening.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #include "tests/core/connection/support/ScriptedPeer.h"
 
-#include "core/connection/ProtobufConnection.h"
+#include "core/connection/framing/ProtobufConnection.h"
 #include "responses/Response.pb.h"
 
 #include <arpa/inet.h>

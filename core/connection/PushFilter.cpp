@@ -1,5 +1,0 @@
-#include "core/connection/PushFilter.h"
-
-bool PushFilter::accept(const OMClientMessageUp& message) const {
-    return message.hasPushUp();
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "core/connection/MessageFiltering.h"
-
-// Takes every message that carries a server push.
-class PushFilter : public MessageFiltering {
-  public:
-    bool accept(const OMClientMessageUp& message) const override;
-};

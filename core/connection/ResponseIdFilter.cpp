@@ -1,5 +1,0 @@
-#include "core/connection/ResponseIdFilter.h"
-
-bool ResponseIdFilter::accept(const OMClientMessageUp& message) const {
-    return ResponseFilter::accept(message) && message.response().messageId() == messageId_;
-}

@@ -1,0 +1,5 @@
+#include "core/connection/client/PushFilter.h"
+
+bool PushFilter::accept(const OMClientMessageUp& message) const {
+    return message.hasPushUp();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string_view>
+
+// The error domains and codes of the platform stand-ins, each declared once here.
+
+namespace platform::audio {
+
+inline constexpr std::string_view kPulseAudioErrorDomain = "PulseAudioErrorDomain";
+enum class PulseError { NoServer = 1, StreamFailed = 2 };
+
+inline constexpr std::string_view kWavErrorDomain = "WavFileErrorDomain";
+enum class WavError { CannotOpen = 1, NotWav = 2, Unsupported = 3, Truncated = 4, TooLarge = 5 };
+
+}  // namespace platform::audio
+
+namespace platform::defaults {
+
+// The code is the errno of the failed file operation.
+inline constexpr std::string_view kErrorDomain = "UserDefaultsErrorDomain";
+
+}  // namespace platform::defaults
+
+namespace platform::secrets {
+
+// Codes of our own; a refusal of the Secret Service carries the service's own code.
+inline constexpr std::string_view kErrorDomain = "SecretStoreErrorDomain";
+enum class SecretStoreError { NotText = 1, Refused = 2 };
+
+}  // namespace platform::secrets
+
+namespace platform::webrtc {
+
+inline constexpr std::string_view kWebRtcErrorDomain = "WebRtcErrorDomain";
+enum class WebRtcError {
+    PeerConnectionRefused = 1,  // the library made no peer connection
+    NoAudioDeviceModule = 2,
+    FactoryNotStarted = 3,
+};
+
+}  // namespace platform::webrtc
