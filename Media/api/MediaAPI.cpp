@@ -1,10 +1,10 @@
 #include "Media/api/MediaAPI.h"
 
 #include "platform/log/Log.h"
+#include "platform/runloop/SerialQueue.h"
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
 namespace {
 
@@ -28,6 +28,14 @@ std::int32_t operationTypeOf(const std::string& type) {
         return PendingPeerOperation::kAnswer;
     }
     return -1;
+}
+
+// Where media released inside one of the library's callbacks is torn down, off the
+// library's own thread. Made on first use, after the library's process-wide objects,
+// so at exit it finishes what it holds, and the process waits for it, before they go.
+platform::SerialQueue& teardownQueue() {
+    static platform::SerialQueue queue(MediaAPI::kTeardownThreadName);
+    return queue;
 }
 
 }  // namespace
@@ -73,7 +81,13 @@ MediaAPI::~MediaAPI() {
     if (bridge && OmbrelMediaDelegate::isNotifying()) {
         // Released from inside one of the library's callbacks: tearing the library
         // down here would make its thread wait for itself.
-        std::thread([bridge = std::move(bridge)]() mutable { bridge.reset(); }).detach();
+        auto held = std::make_shared<std::shared_ptr<OmbrelMedia>>(std::move(bridge));
+        if (!teardownQueue().async([held] { held->reset(); })) {
+            // Only while the process ends, after the worker stopped: the media is left
+            // to the end of the process rather than torn down on its own thread (and
+            // nothing is logged, since the log may be gone by then).
+            static_cast<void>(new std::shared_ptr<OmbrelMedia>(std::move(*held)));
+        }
     }
 }
 

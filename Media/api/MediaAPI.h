@@ -46,6 +46,9 @@ class MediaAPI : public OmbrelMediaDelegate,
         const MediaEngineSettings& engine)>;
 
     static constexpr const char* kLogTag = "MediaAPI";
+    // The worker that tears down media released inside one of the library's
+    // callbacks; the process waits for it at exit.
+    static constexpr const char* kTeardownThreadName = "ombrel-teardown";
     static constexpr int kVuMeterFullScale = 32767;
 
     // Returned even when the bridge cannot be set up ("Error while initializing

@@ -1,6 +1,7 @@
 #include "Media/engine/AudioManager.h"
 
 #include "Media/engine/Trace.h"
+#include "platform/webrtc/CapturedAudio.h"
 
 #include <algorithm>
 
@@ -147,14 +148,9 @@ std::int32_t AudioManager::recordedDataIsAvailable(
             maximum = 0;
         }
     }
-    webrtc::TransmitMixer* transmit = base->transmit_mixer();
-    transmit->PrepareDemux(samples, samplesPerChannel, channels, sampleRate,
-                           static_cast<std::uint16_t>(totalDelayMs), clockDrift,
-                           static_cast<std::uint16_t>(scaled), keyPressed);
-    transmit->DemuxAndMix();
-    transmit->EncodeAndSend();
-
-    std::uint32_t captureLevel = transmit->CaptureLevel();
+    std::uint32_t captureLevel =
+        webrtc::sendCapturedAudio(*base->transmit_mixer(), samples, samplesPerChannel, channels,
+                                  sampleRate, totalDelayMs, clockDrift, scaled, keyPressed);
     if (static_cast<std::uint16_t>(captureLevel) == static_cast<std::uint16_t>(scaled)) {
         newMicLevel = 0;
         return 0;

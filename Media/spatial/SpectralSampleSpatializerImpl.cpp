@@ -99,8 +99,12 @@ void SpectralSampleSpatializerImpl::SpectralSource::filterForEars() {
 SpectralSampleSpatializerImpl::SpectralSampleSpatializerImpl(uint64_t blockSize, uint64_t fftSize,
                                                              uint64_t hop, double sampleRate)
     : SampleSpatializerImpl(makeContext(blockSize, fftSize, hop, sampleRate)) {
+    // Each cycle takes N samples from a source (two hops). Enough cycles to take a
+    // whole block, rounded up: rounded down, a block that is no multiple of N (1920
+    // at 192 kHz) would leave part of itself queued every time, and the queue would
+    // grow without end. Cycles that find a source short of a frame skip it.
     if (fftSize != 0 && fftSize < blockSize) {
-        iterations_ = blockSize / fftSize;
+        iterations_ = (blockSize + fftSize - 1) / fftSize;
     }
 }
 

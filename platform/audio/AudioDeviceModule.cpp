@@ -94,6 +94,80 @@ std::shared_ptr<AudioDeviceObserver> AudioDeviceModule::observer() const {
     return observer_.lock();
 }
 
+bool AudioDeviceModule::initStream(Stream& stream) {
+    stream.initialized = initialized();
+    return stream.initialized;
+}
+
+bool AudioDeviceModule::startStream(AudioDirection direction) {
+    std::lock_guard lock(controlMutex_);
+    Stream& s = stream(direction);
+    if (!s.initialized) {
+        return false;
+    }
+    if (s.thread.running()) {
+        return true;
+    }
+    const bool playout = direction == AudioDirection::Playout;
+    s.sampleRate = playout ? playoutSampleRate() : recordingSampleRate();
+    s.channels = playout ? playoutChannels() : recordingChannels();
+    s.frames = s.sampleRate * kBlockMs / 1000;
+    s.block.assign(s.frames * s.channels, 0);
+    if (!openStream(direction)) {
+        return false;
+    }
+    if (playout) {
+        s.thread.start("ombrel-playout", [this] { return playOneBlock(); });
+    } else {
+        s.thread.start("ombrel-record", [this] { return recordOneBlock(); });
+    }
+    return true;
+}
+
+bool AudioDeviceModule::stopStream(AudioDirection direction) {
+    std::lock_guard lock(controlMutex_);
+    Stream& s = stream(direction);
+    s.thread.stop();
+    closeStream(direction);
+    s.initialized = false;
+    return true;
+}
+
+bool AudioDeviceModule::playOneBlock() {
+    Stream& s = playout_;
+    std::size_t written = 0;
+    if (auto t = transport()) {
+        std::int64_t elapsed = -1;
+        std::int64_t ntp = -1;
+        t->needMorePlayData(s.frames, sizeof(std::int16_t), s.channels, s.sampleRate,
+                            s.block.data(), written, &elapsed, &ntp);
+    }
+    // What the transport did not fill plays as silence.
+    std::fill(
+        s.block.begin() + static_cast<std::ptrdiff_t>(std::min(written, s.frames) * s.channels),
+        s.block.end(), std::int16_t{0});
+    if (!writePlayoutBlock(s.block)) {
+        return false;
+    }
+    blockMoved(AudioDirection::Playout);
+    return true;
+}
+
+bool AudioDeviceModule::recordOneBlock() {
+    Stream& s = recording_;
+    if (!readRecordedBlock(s.block)) {
+        return false;
+    }
+    if (auto t = transport()) {
+        std::uint32_t newLevel = 0;
+        t->recordedDataIsAvailable(s.block.data(), s.frames, sizeof(std::int16_t), s.channels,
+                                   s.sampleRate, recordingDelayMs() + playoutDelayMs(), 0, 0, false,
+                                   newLevel);
+    }
+    blockMoved(AudioDirection::Recording);
+    return true;
+}
+
 void AudioDeviceModule::reportError(AudioDirection direction) {
     if (auto o = observer()) {
         o->onErrorIsReported(direction);

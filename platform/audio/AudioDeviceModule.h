@@ -2,14 +2,17 @@
 
 #include "platform/audio/AudioDeviceInfo.h"
 #include "platform/audio/AudioDeviceObserver.h"
+#include "platform/audio/AudioStreamThread.h"
 #include "platform/audio/AudioTransport.h"
 #include "platform/error/Error.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +26,28 @@ namespace platform::audio {
 //
 // The transport and the observer are held weakly and skipped when gone. The module
 // never holds a lock of its own while it calls either of them.
+//
+// The module runs the streams: it starts and stops their threads and, every 10 ms,
+// pulls the block to play from the transport or hands it the captured one, in one
+// buffer per stream made when the stream starts, so that nothing is allocated on
+// the audio threads. A backend only opens and closes its streams and moves the
+// bytes of one block. Backends stop both streams in their destructor, before their
+// own members go.
 class AudioDeviceModule {
   public:
     static constexpr std::uint32_t kBlockMs = 10;
 
+    // What the streams carry: 16-bit interleaved samples, one rate for both.
+    struct StreamFormat {
+        std::uint32_t sampleRate;
+        std::size_t recordingChannels;
+        std::size_t playoutChannels;
+    };
+
+    explicit AudioDeviceModule(StreamFormat format) : format_(format) {}
     virtual ~AudioDeviceModule() = default;
+    AudioDeviceModule(const AudioDeviceModule&) = delete;
+    AudioDeviceModule& operator=(const AudioDeviceModule&) = delete;
 
     void registerAudioCallback(std::weak_ptr<AudioTransport> transport);
     void registerEventObserver(std::weak_ptr<AudioDeviceObserver> observer);
@@ -56,21 +76,23 @@ class AudioDeviceModule {
     void useRecordingDefaultDevice();
     std::optional<std::string> selectedRecordingDeviceId() const;
 
-    virtual bool initPlayout() = 0;
-    virtual bool playoutIsInitialized() const = 0;
-    virtual bool startPlayout() = 0;
-    virtual bool stopPlayout() = 0;
-    virtual bool playing() const = 0;
-    virtual bool initRecording() = 0;
-    virtual bool recordingIsInitialized() const = 0;
-    virtual bool startRecording() = 0;
-    virtual bool stopRecording() = 0;
-    virtual bool recording() const = 0;
+    // A stream starts once initialised (which needs an initialised module); a stop
+    // ends the initialisation too.
+    bool initPlayout() { return initStream(playout_); }
+    bool playoutIsInitialized() const { return playout_.initialized.load(); }
+    bool startPlayout() { return startStream(AudioDirection::Playout); }
+    bool stopPlayout() { return stopStream(AudioDirection::Playout); }
+    bool playing() const { return playout_.thread.running(); }
+    bool initRecording() { return initStream(recording_); }
+    bool recordingIsInitialized() const { return recording_.initialized.load(); }
+    bool startRecording() { return startStream(AudioDirection::Recording); }
+    bool stopRecording() { return stopStream(AudioDirection::Recording); }
+    bool recording() const { return recording_.thread.running(); }
 
-    virtual std::uint32_t playoutSampleRate() const = 0;
-    virtual std::uint32_t recordingSampleRate() const = 0;
-    virtual std::size_t playoutChannels() const = 0;
-    virtual std::size_t recordingChannels() const = 0;
+    std::uint32_t playoutSampleRate() const { return format_.sampleRate; }
+    std::uint32_t recordingSampleRate() const { return format_.sampleRate; }
+    std::size_t playoutChannels() const { return format_.playoutChannels; }
+    std::size_t recordingChannels() const { return format_.recordingChannels; }
 
     // The analog microphone volume range; false when the device has no such control.
     virtual bool maxMicrophoneVolume(std::uint32_t& volume) const;
@@ -81,21 +103,58 @@ class AudioDeviceModule {
     // Called after the selection of a direction changed, outside any lock of the base.
     virtual void selectionChanged(AudioDirection direction) { (void)direction; }
 
+    // Opens the stream of `direction` before its thread starts (true when it is
+    // open already), and closes it once the thread has ended; under the module's
+    // control lock.
+    virtual bool openStream(AudioDirection direction) = 0;
+    virtual void closeStream(AudioDirection direction) = 0;
+    // On the stream's thread: fill one captured block, or play one; false ends the
+    // stream (the backend has reported why).
+    virtual bool readRecordedBlock(std::span<std::int16_t> block) = 0;
+    virtual bool writePlayoutBlock(std::span<const std::int16_t> block) = 0;
+    // On the stream's thread, after each block went through the transport: where a
+    // device that no blocking read or write paces keeps its clock.
+    virtual void blockMoved(AudioDirection direction) { (void)direction; }
+
     std::shared_ptr<AudioTransport> transport() const;
     void reportError(AudioDirection direction);
     void reportWarning(AudioDirection direction);
     void reportDevicesChanged();
 
   private:
+    struct Stream {
+        AudioStreamThread thread;
+        std::atomic<bool> initialized{false};
+        // One block, sized when the stream starts and then only touched by its thread.
+        std::vector<std::int16_t> block;
+        std::size_t frames = 0;
+        std::size_t channels = 0;
+        std::uint32_t sampleRate = 0;
+    };
+
+    Stream& stream(AudioDirection direction) {
+        return direction == AudioDirection::Playout ? playout_ : recording_;
+    }
+    bool initStream(Stream& stream);
+    bool startStream(AudioDirection direction);
+    bool stopStream(AudioDirection direction);
+    bool playOneBlock();
+    bool recordOneBlock();
+
     bool selectById(AudioDirection direction, const std::string& uniqueId,
                     const std::vector<AudioDeviceInfo>& devices);
     std::shared_ptr<AudioDeviceObserver> observer() const;
 
+    const StreamFormat format_;
     mutable std::mutex mutex_;
     std::weak_ptr<AudioTransport> transport_;
     std::weak_ptr<AudioDeviceObserver> observer_;
     std::optional<std::string> selectedPlayout_;
     std::optional<std::string> selectedRecording_;
+
+    std::mutex controlMutex_;  // serialises start and stop of the streams
+    Stream playout_;
+    Stream recording_;
 };
 
 }  // namespace platform::audio

@@ -114,7 +114,10 @@ bool connectContext(pa_threaded_mainloop* mainloop, pa_context* context,
 
 }  // namespace
 
-PulseAudioDevice::PulseAudioDevice(PulseAudioSettings settings) : settings_(std::move(settings)) {}
+PulseAudioDevice::PulseAudioDevice(PulseAudioSettings settings)
+    : AudioDeviceModule(
+          {settings.sampleRate, settings.recordingChannels, settings.playoutChannels}),
+      settings_(std::move(settings)) {}
 
 PulseAudioDevice::~PulseAudioDevice() {
     terminate();
@@ -279,18 +282,11 @@ int PulseAudioDevice::defaultRecordingDevice() {
     return indexOfDefault(AudioDirection::Recording);
 }
 
-bool PulseAudioDevice::initPlayout() {
-    playoutInitialized_ = initialized();
-    return playoutInitialized_;
-}
-
-bool PulseAudioDevice::initRecording() {
-    recordingInitialized_ = initialized();
-    return recordingInitialized_;
-}
-
 bool PulseAudioDevice::openStream(AudioDirection direction) {
     const bool playout = direction == AudioDirection::Playout;
+    if ((playout ? playStream_ : recordStream_) != nullptr) {
+        return true;
+    }
     pa_sample_spec format{PA_SAMPLE_S16LE, settings_.sampleRate,
                           static_cast<std::uint8_t>(playout ? settings_.playoutChannels
                                                             : settings_.recordingChannels)};
@@ -325,56 +321,12 @@ bool PulseAudioDevice::openStream(AudioDirection direction) {
     return true;
 }
 
-bool PulseAudioDevice::startPlayout() {
-    std::lock_guard lock(controlMutex_);
-    if (!playoutInitialized_) {
-        return false;
+void PulseAudioDevice::closeStream(AudioDirection direction) {
+    pa_simple*& stream = direction == AudioDirection::Playout ? playStream_ : recordStream_;
+    if (stream != nullptr) {
+        pa_simple_free(stream);
+        stream = nullptr;
     }
-    if (playout_.running()) {
-        return true;
-    }
-    if (playStream_ == nullptr && !openStream(AudioDirection::Playout)) {
-        return false;
-    }
-    playout_.start("ombrel-playout", [this] { return playOneBlock(); });
-    return true;
-}
-
-bool PulseAudioDevice::stopPlayout() {
-    std::lock_guard lock(controlMutex_);
-    playout_.stop();
-    if (playStream_ != nullptr) {
-        pa_simple_free(playStream_);
-        playStream_ = nullptr;
-    }
-    playoutInitialized_ = false;
-    return true;
-}
-
-bool PulseAudioDevice::startRecording() {
-    std::lock_guard lock(controlMutex_);
-    if (!recordingInitialized_) {
-        return false;
-    }
-    if (recording_.running()) {
-        return true;
-    }
-    if (recordStream_ == nullptr && !openStream(AudioDirection::Recording)) {
-        return false;
-    }
-    recording_.start("ombrel-record", [this] { return recordOneBlock(); });
-    return true;
-}
-
-bool PulseAudioDevice::stopRecording() {
-    std::lock_guard lock(controlMutex_);
-    recording_.stop();
-    if (recordStream_ != nullptr) {
-        pa_simple_free(recordStream_);
-        recordStream_ = nullptr;
-    }
-    recordingInitialized_ = false;
-    return true;
 }
 
 void PulseAudioDevice::selectionChanged(AudioDirection direction) {
@@ -389,13 +341,9 @@ void PulseAudioDevice::selectionChanged(AudioDirection direction) {
     }
 }
 
-bool PulseAudioDevice::recordOneBlock() {
-    const std::size_t frames = settings_.sampleRate * kBlockMs / 1000;
-    const std::size_t channels = settings_.recordingChannels;
-    std::vector<std::int16_t> block(frames * channels);
+bool PulseAudioDevice::readRecordedBlock(std::span<std::int16_t> block) {
     int error = 0;
-    if (pa_simple_read(recordStream_, block.data(), block.size() * sizeof(std::int16_t), &error) <
-        0) {
+    if (pa_simple_read(recordStream_, block.data(), block.size_bytes(), &error) < 0) {
         log::error(kTag, std::string("Capture failed: ") + pa_strerror(error));
         reportError(AudioDirection::Recording);
         return false;
@@ -404,32 +352,12 @@ bool PulseAudioDevice::recordOneBlock() {
         pa_usec_t latency = pa_simple_get_latency(recordStream_, &error);
         recordingDelayMs_ = static_cast<std::uint16_t>(std::min<pa_usec_t>(latency / 1000, 1000));
     }
-    if (auto t = transport()) {
-        std::uint32_t newLevel = 0;
-        t->recordedDataIsAvailable(block.data(), frames, sizeof(std::int16_t), channels,
-                                   settings_.sampleRate, recordingDelayMs_ + playoutDelayMs_, 0, 0,
-                                   false, newLevel);
-    }
     return true;
 }
 
-bool PulseAudioDevice::playOneBlock() {
-    const std::size_t frames = settings_.sampleRate * kBlockMs / 1000;
-    const std::size_t channels = settings_.playoutChannels;
-    std::vector<std::int16_t> block(frames * channels, 0);
-    if (auto t = transport()) {
-        std::size_t written = 0;
-        std::int64_t elapsed = -1;
-        std::int64_t ntp = -1;
-        t->needMorePlayData(frames, sizeof(std::int16_t), channels, settings_.sampleRate,
-                            block.data(), written, &elapsed, &ntp);
-        if (written < frames) {
-            std::fill(block.begin() + std::min(written, frames) * channels, block.end(), 0);
-        }
-    }
+bool PulseAudioDevice::writePlayoutBlock(std::span<const std::int16_t> block) {
     int error = 0;
-    if (pa_simple_write(playStream_, block.data(), block.size() * sizeof(std::int16_t), &error) <
-        0) {
+    if (pa_simple_write(playStream_, block.data(), block.size_bytes(), &error) < 0) {
         log::error(kTag, std::string("Playout failed: ") + pa_strerror(error));
         reportError(AudioDirection::Playout);
         return false;

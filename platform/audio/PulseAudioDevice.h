@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/audio/AudioDeviceModule.h"
-#include "platform/audio/AudioStreamThread.h"
 #include "platform/error/PlatformErrors.h"
 
 #include <atomic>
@@ -54,26 +53,15 @@ class PulseAudioDevice final : public AudioDeviceModule {
     int defaultPlayoutDevice() override;
     int defaultRecordingDevice() override;
 
-    bool initPlayout() override;
-    bool playoutIsInitialized() const override { return playoutInitialized_.load(); }
-    bool startPlayout() override;
-    bool stopPlayout() override;
-    bool playing() const override { return playout_.running(); }
-    bool initRecording() override;
-    bool recordingIsInitialized() const override { return recordingInitialized_.load(); }
-    bool startRecording() override;
-    bool stopRecording() override;
-    bool recording() const override { return recording_.running(); }
-
-    std::uint32_t playoutSampleRate() const override { return settings_.sampleRate; }
-    std::uint32_t recordingSampleRate() const override { return settings_.sampleRate; }
-    std::size_t playoutChannels() const override { return settings_.playoutChannels; }
-    std::size_t recordingChannels() const override { return settings_.recordingChannels; }
     std::uint16_t playoutDelayMs() const override { return playoutDelayMs_.load(); }
     std::uint16_t recordingDelayMs() const override { return recordingDelayMs_.load(); }
 
   protected:
     void selectionChanged(AudioDirection direction) override;
+    bool openStream(AudioDirection direction) override;
+    void closeStream(AudioDirection direction) override;
+    bool readRecordedBlock(std::span<std::int16_t> block) override;
+    bool writePlayoutBlock(std::span<const std::int16_t> block) override;
 
   private:
     struct ServerDefaults {
@@ -83,9 +71,6 @@ class PulseAudioDevice final : public AudioDeviceModule {
     std::vector<AudioDeviceInfo> queryDevices(AudioDirection direction);
     ServerDefaults queryDefaults();
     int indexOfDefault(AudioDirection direction);
-    bool openStream(AudioDirection direction);
-    bool recordOneBlock();
-    bool playOneBlock();
     void onServerEvent();
     void runNotifier();
 
@@ -93,16 +78,12 @@ class PulseAudioDevice final : public AudioDeviceModule {
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
 
-    std::mutex controlMutex_;  // serialises start, stop and restart of the streams
+    // Opened and closed under the base's control lock, used by the stream's thread.
     pa_simple* recordStream_ = nullptr;
     pa_simple* playStream_ = nullptr;
-    AudioStreamThread recording_;
-    AudioStreamThread playout_;
-    std::atomic<bool> playoutInitialized_{false};
-    std::atomic<bool> recordingInitialized_{false};
     std::atomic<std::uint16_t> playoutDelayMs_{0};
     std::atomic<std::uint16_t> recordingDelayMs_{0};
-    std::uint32_t blockCounter_ = 0;
+    std::uint32_t blockCounter_ = 0;  // recording thread only
 
     // Hot-plug news travels from the main-loop thread to this one, which tells the
     // observer while no lock of the module or of PulseAudio is held.

@@ -1,13 +1,14 @@
 #include "platform/audio/VirtualAudioDevice.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace platform::audio {
 
-using Clock = std::chrono::steady_clock;
-
 VirtualAudioDevice::VirtualAudioDevice(VirtualAudioDeviceSettings settings)
-    : settings_(std::move(settings)),
+    : AudioDeviceModule(
+          {settings.sampleRate, settings.recordingChannels, settings.playoutChannels}),
+      settings_(std::move(settings)),
       recordingDevices_(settings_.recordingDevices),
       playoutDevices_(settings_.playoutDevices) {}
 
@@ -61,51 +62,8 @@ bool VirtualAudioDevice::maxMicrophoneVolume(std::uint32_t& volume) const {
     return true;
 }
 
-bool VirtualAudioDevice::initPlayout() {
-    playoutInitialized_ = initialized_.load();
-    return playoutInitialized_;
-}
-
-bool VirtualAudioDevice::initRecording() {
-    recordingInitialized_ = initialized_.load();
-    return recordingInitialized_;
-}
-
-bool VirtualAudioDevice::startPlayout() {
-    std::lock_guard lock(controlMutex_);
-    if (!playoutInitialized_) {
-        return false;
-    }
-    if (!playout_.running()) {
-        auto due = std::make_shared<Clock::time_point>(Clock::now());
-        playout_.start("ombrel-playout", [this, due] { return playOneBlock(*due); });
-    }
-    return true;
-}
-
-bool VirtualAudioDevice::stopPlayout() {
-    std::lock_guard lock(controlMutex_);
-    playout_.stop();
-    playoutInitialized_ = false;
-    return true;
-}
-
-bool VirtualAudioDevice::startRecording() {
-    std::lock_guard lock(controlMutex_);
-    if (!recordingInitialized_) {
-        return false;
-    }
-    if (!recording_.running()) {
-        auto due = std::make_shared<Clock::time_point>(Clock::now());
-        recording_.start("ombrel-record", [this, due] { return recordOneBlock(*due); });
-    }
-    return true;
-}
-
-bool VirtualAudioDevice::stopRecording() {
-    std::lock_guard lock(controlMutex_);
-    recording_.stop();
-    recordingInitialized_ = false;
+bool VirtualAudioDevice::openStream(AudioDirection direction) {
+    (direction == AudioDirection::Playout ? playoutDue_ : recordingDue_) = Clock::now();
     return true;
 }
 
@@ -122,43 +80,34 @@ void VirtualAudioDevice::pace(Clock::time_point& due) const {
     std::this_thread::sleep_until(due);
 }
 
-bool VirtualAudioDevice::recordOneBlock(Clock::time_point& due) {
-    const std::size_t frames = settings_.sampleRate * kBlockMs / 1000;
-    const std::size_t channels = settings_.recordingChannels;
-    std::vector<std::int16_t> block(frames * channels, 0);
+bool VirtualAudioDevice::readRecordedBlock(std::span<std::int16_t> block) {
     if (settings_.captureSource) {
-        settings_.captureSource->read(block.data(), frames, channels, settings_.sampleRate);
+        const std::size_t channels = settings_.recordingChannels;
+        settings_.captureSource->read(block.data(), block.size() / channels, channels,
+                                      settings_.sampleRate);
+    } else {
+        std::fill(block.begin(), block.end(), std::int16_t{0});
     }
-    if (auto t = transport()) {
-        std::uint32_t newLevel = 0;
-        t->recordedDataIsAvailable(block.data(), frames, sizeof(std::int16_t), channels,
-                                   settings_.sampleRate, 0, 0, 0, false, newLevel);
-    }
-    ++recordedBlocks_;
-    pace(due);
     return true;
 }
 
-bool VirtualAudioDevice::playOneBlock(Clock::time_point& due) {
-    const std::size_t frames = settings_.sampleRate * kBlockMs / 1000;
-    const std::size_t channels = settings_.playoutChannels;
-    std::vector<std::int16_t> block(frames * channels, 0);
-    if (auto t = transport()) {
-        std::size_t written = 0;
-        std::int64_t elapsed = -1;
-        std::int64_t ntp = -1;
-        t->needMorePlayData(frames, sizeof(std::int16_t), channels, settings_.sampleRate,
-                            block.data(), written, &elapsed, &ntp);
-        if (written < frames) {
-            std::fill(block.begin() + std::min(written, frames) * channels, block.end(), 0);
-        }
-    }
+bool VirtualAudioDevice::writePlayoutBlock(std::span<const std::int16_t> block) {
     if (settings_.playoutSink) {
-        settings_.playoutSink->write(block.data(), frames, channels, settings_.sampleRate);
+        const std::size_t channels = settings_.playoutChannels;
+        settings_.playoutSink->write(block.data(), block.size() / channels, channels,
+                                     settings_.sampleRate);
     }
-    ++playedBlocks_;
-    pace(due);
     return true;
+}
+
+void VirtualAudioDevice::blockMoved(AudioDirection direction) {
+    if (direction == AudioDirection::Playout) {
+        ++playedBlocks_;
+        pace(playoutDue_);
+    } else {
+        ++recordedBlocks_;
+        pace(recordingDue_);
+    }
 }
 
 }  // namespace platform::audio

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/audio/AudioDeviceModule.h"
-#include "platform/audio/AudioStreamThread.h"
 #include "platform/audio/CaptureSource.h"
 #include "platform/audio/PlayoutSink.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -43,21 +43,6 @@ class VirtualAudioDevice final : public AudioDeviceModule {
     int defaultPlayoutDevice() override;
     int defaultRecordingDevice() override;
 
-    bool initPlayout() override;
-    bool playoutIsInitialized() const override { return playoutInitialized_.load(); }
-    bool startPlayout() override;
-    bool stopPlayout() override;
-    bool playing() const override { return playout_.running(); }
-    bool initRecording() override;
-    bool recordingIsInitialized() const override { return recordingInitialized_.load(); }
-    bool startRecording() override;
-    bool stopRecording() override;
-    bool recording() const override { return recording_.running(); }
-
-    std::uint32_t playoutSampleRate() const override { return settings_.sampleRate; }
-    std::uint32_t recordingSampleRate() const override { return settings_.sampleRate; }
-    std::size_t playoutChannels() const override { return settings_.playoutChannels; }
-    std::size_t recordingChannels() const override { return settings_.recordingChannels; }
     bool maxMicrophoneVolume(std::uint32_t& volume) const override;
 
     // Replaces the device lists, as a plug or unplug would, and tells the observer.
@@ -66,23 +51,28 @@ class VirtualAudioDevice final : public AudioDeviceModule {
     std::uint64_t recordedBlocks() const { return recordedBlocks_.load(); }
     std::uint64_t playedBlocks() const { return playedBlocks_.load(); }
 
+  protected:
+    bool openStream(AudioDirection direction) override;
+    void closeStream(AudioDirection) override {}
+    bool readRecordedBlock(std::span<std::int16_t> block) override;
+    bool writePlayoutBlock(std::span<const std::int16_t> block) override;
+    // Counts the block and sleeps until the next one is due.
+    void blockMoved(AudioDirection direction) override;
+
   private:
-    bool recordOneBlock(std::chrono::steady_clock::time_point& due);
-    bool playOneBlock(std::chrono::steady_clock::time_point& due);
-    void pace(std::chrono::steady_clock::time_point& due) const;
+    using Clock = std::chrono::steady_clock;
+    void pace(Clock::time_point& due) const;
 
     const VirtualAudioDeviceSettings settings_;
     std::mutex devicesMutex_;
     std::vector<AudioDeviceInfo> recordingDevices_;
     std::vector<AudioDeviceInfo> playoutDevices_;
     std::atomic<bool> initialized_{false};
-    std::atomic<bool> playoutInitialized_{false};
-    std::atomic<bool> recordingInitialized_{false};
     std::atomic<std::uint64_t> recordedBlocks_{0};
     std::atomic<std::uint64_t> playedBlocks_{0};
-    std::mutex controlMutex_;  // serialises start and stop of the two threads
-    AudioStreamThread recording_;
-    AudioStreamThread playout_;
+    // When the next block of each stream is due; set at its start, then its thread's.
+    Clock::time_point recordingDue_;
+    Clock::time_point playoutDue_;
 };
 
 }  // namespace platform::audio

@@ -1,5 +1,7 @@
 #include "server/media/ConferenceAudioTransport.h"
 
+#include "platform/webrtc/CapturedAudio.h"
+
 #include <algorithm>
 
 namespace ombrel::server {
@@ -8,12 +10,9 @@ std::int32_t ConferenceAudioTransport::recordedDataIsAvailable(
     const std::int16_t* samples, std::size_t samplesPerChannel, std::size_t, std::size_t channels,
     std::uint32_t sampleRate, std::uint32_t totalDelayMs, std::int32_t clockDrift,
     std::uint32_t currentMicLevel, bool keyPressed, std::uint32_t& newMicLevel) {
-    auto* mixer = engine_->base()->transmit_mixer();
-    mixer->PrepareDemux(samples, samplesPerChannel, channels, sampleRate,
-                        static_cast<std::uint16_t>(totalDelayMs), clockDrift,
-                        static_cast<std::uint16_t>(currentMicLevel), keyPressed);
-    mixer->DemuxAndMix();
-    mixer->EncodeAndSend();
+    platform::webrtc::sendCapturedAudio(*engine_->base()->transmit_mixer(), samples,
+                                        samplesPerChannel, channels, sampleRate, totalDelayMs,
+                                        clockDrift, currentMicLevel, keyPressed);
     newMicLevel = 0;
     return 0;
 }

@@ -74,9 +74,12 @@ void ConferenceEngine::answer(const std::string& userId,
     master->answer(*factory_, stream_, offer,
                    [this, userId, weak = std::weak_ptr(master), done = std::move(done)](
                        std::optional<MasterConnection::Answer> answer, platform::Error error) {
-                       // A master that could not answer is dropped at once.
+                       // A master that could not answer is dropped at once, and closed
+                       // before the refusal goes out: the running step still holds it, so
+                       // its end would otherwise come after the reply.
                        if (auto found = masters_.find(userId);
                            !answer && found != masters_.end() && found->second == weak.lock()) {
+                           found->second->close();
                            masters_.erase(found);
                        }
                        done(std::move(answer), std::move(error));

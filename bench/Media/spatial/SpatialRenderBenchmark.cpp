@@ -1,7 +1,10 @@
 // The cost of one 10 ms block at 48000 Hz for 1, 8 and 32 sources: the engine's
 // spectral and temporal kinds for two ears, and the same scene rendered by
 // OpenAL Soft's HRTF mixer through its loopback device, in one run so the
-// figures can be compared as ratios.
+// figures can be compared as ratios. The spectral kind once more at the high
+// playout rates whose blocks are no multiple of its frame (1920 at 192 kHz, 1764 at
+// 176.4 kHz): a block renders four times the frames of a 48 kHz one, and must cost
+// the same however long the run.
 
 #include "Media/spatial/SampleSpatializer.h"
 
@@ -40,15 +43,15 @@ double distanceOf(int source) {
     return 1.0 + 0.1 * (source % 31);
 }
 
-void renderEngine(benchmark::State& state, int32_t kind) {
-    const int sources = static_cast<int>(state.range(0));
-    SampleSpatializer spatializer(kBlock, kind, 1024, kRate);
+void renderEngine(benchmark::State& state, int32_t kind, int sources, int rate) {
+    const int block = rate / 100;
+    SampleSpatializer spatializer(static_cast<uint64_t>(block), kind, 1024, rate);
     std::vector<uint64_t> ids;
     for (int s = 0; s < sources; ++s) {
         ids.push_back(spatializer.addSource());
     }
-    const auto voice = noise(kBlock * 100, 1);
-    msm::Vector<double> left(kBlock), right(kBlock);
+    const auto voice = noise(static_cast<size_t>(block) * 100, 1);
+    msm::Vector<double> left(block), right(block);
     size_t at = 0;
     for (auto _ : state) {
         for (int s = 0; s < sources; ++s) {
@@ -60,17 +63,22 @@ void renderEngine(benchmark::State& state, int32_t kind) {
         spatializer.readSpeakerOutput(1, right);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
-        at = (at + kBlock) % (voice.size() - kBlock);
+        at = (at + block) % (voice.size() - block);
     }
     state.counters["blocks_per_s"] =
         benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_SpectralEngine(benchmark::State& state) {
-    renderEngine(state, SampleSpatializer::kSpectral);
+    renderEngine(state, SampleSpatializer::kSpectral, static_cast<int>(state.range(0)), kRate);
 }
 void BM_TemporalEngine(benchmark::State& state) {
-    renderEngine(state, 0);
+    renderEngine(state, 0, static_cast<int>(state.range(0)), kRate);
+}
+// Arguments: playout rate, sources.
+void BM_SpectralEngineAtRate(benchmark::State& state) {
+    renderEngine(state, SampleSpatializer::kSpectral, static_cast<int>(state.range(1)),
+                 static_cast<int>(state.range(0)));
 }
 
 // OpenAL Soft with its HRTF on a loopback device: no audio hardware, the
@@ -160,6 +168,7 @@ void BM_OpenALSoftHrtf(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SpectralEngine)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_SpectralEngineAtRate)->Args({176400, 8})->Args({192000, 8});
 BENCHMARK(BM_TemporalEngine)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_OpenALSoftHrtf)->Arg(1)->Arg(8)->Arg(32);
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
+#include <pthread.h>
 #include <set>
 #include <thread>
 
@@ -429,15 +432,44 @@ TEST_F(PendingOperations, LevelsAndForwardedFailures) {
     EXPECT_FALSE(api->setPlayoutDevice(1));
 }
 
+std::string currentThreadName() {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
 TEST_F(PendingOperations, ReleasedInsideACallbackTheMediaIsTornDownOffTheLibrarysThread) {
     make();
-    std::promise<void> gone;
-    bridge->onDestroyed = [&] { gone.set_value(); };
+    std::promise<std::string> gone;
+    bridge->onDestroyed = [&] { gone.set_value(currentThreadName()); };
     // The owner lets go while the library's thread is inside a callback, so that
     // thread holds the last reference.
     api->setAudioRouteChangedBlock([this](const std::string&) { api.reset(); });
     bridge->reportRouteChange();
-    EXPECT_EQ(gone.get_future().wait_for(20s), std::future_status::ready);
+    auto torn = gone.get_future();
+    ASSERT_EQ(torn.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(torn.get(), MediaAPI::kTeardownThreadName);
+}
+
+// The teardown outlives neither main nor exit: a process that ends while it runs
+// waits for it.
+TEST_F(PendingOperations, TheProcessWaitsAtExitForATeardownUnderWay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            make();
+            std::promise<void> started;
+            bridge->onDestroyed = [&] {
+                started.set_value();
+                std::this_thread::sleep_for(300ms);
+                std::fputs("media torn down\n", stderr);
+            };
+            api->setAudioRouteChangedBlock([this](const std::string&) { api.reset(); });
+            bridge->reportRouteChange();
+            started.get_future().wait();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "media torn down");
 }
 
 TEST_F(PendingOperations, ABridgeThatCannotBeMadeIsLoggedAndEverythingDoesNothing) {

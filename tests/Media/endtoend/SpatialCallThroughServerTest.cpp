@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <thread>
 
@@ -312,6 +313,14 @@ TEST_F(SpatialCallThroughServer, APlacesBOnEitherSideAndMutesIt) {
     auto muted = listen(a, 1.0, 1.0);
     double drop = 10.0 * std::log10(heard / (toneLevel(muted.left) + toneLevel(muted.right)));
     EXPECT_GT(drop, 55.0);
+
+    // The figures, for comparing runs (the model's values beside them).
+    std::printf(
+        "figures: level %.2f dB right, %.2f dB left (model %.2f); lag %.1f us right, "
+        "%.1f us left (model %.1f); mute drop %.1f dB\n",
+        rightLouder, leftLouder, modelLevel,
+        ombrel::test::lagOf(right.right, right.left, 50) / kRate * 1e6,
+        ombrel::test::lagOf(left.left, left.right, 50) / kRate * 1e6, modelDelayUs, drop);
 }
 
 }  // namespace

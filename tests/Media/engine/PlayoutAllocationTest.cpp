@@ -1,85 +1,11 @@
 #include "Media/engine/AudioManager.h"
 #include "platform/audio/VirtualAudioDevice.h"
 #include "tests/Media/engine/ToneEngine.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-// Counts the allocations of the thread that asks for them, so that the engine's own
-// threads in this program do not count. Every form of new and delete is replaced, so
-// that no block crosses from the runtime's allocator to ours.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) {
-        ++allocations;
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (counting) {
-        ++allocations;
-    }
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (counting) {
-        ++allocations;
-    }
-    auto alignment = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return operator new(size, align);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include <atomic>
 
 namespace ombrel::test {
 namespace {
@@ -106,14 +32,14 @@ TEST(PlayoutCallback, AllocatesNothingOnceRunning) {
         std::size_t written = 0;
         manager->needMorePlayData(c.rate / 100, 2, c.channels, c.rate, buffer.data(), written,
                                   nullptr, nullptr);
-        allocations = 0;
-        counting = true;
+        std::atomic<long> allocations{0};
+        ombrel::testing::countAllocationsOnThisThread(&allocations);
         for (int block = 0; block < 50; ++block) {
             manager->needMorePlayData(c.rate / 100, 2, c.channels, c.rate, buffer.data(), written,
                                       nullptr, nullptr);
         }
-        counting = false;
-        EXPECT_EQ(allocations, 0) << c.rate << " Hz, " << c.channels << " channels";
+        ombrel::testing::countAllocationsOnThisThread(nullptr);
+        EXPECT_EQ(allocations.load(), 0) << c.rate << " Hz, " << c.channels << " channels";
         EXPECT_EQ(written, c.rate / 100);
     }
     EXPECT_GE(engine.reverseBlocks(), 150u);

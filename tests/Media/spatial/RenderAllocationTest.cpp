@@ -1,40 +1,9 @@
 #include "SpatialTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts every allocation of the process, so a render loop can show it makes none.
-// The replacements pair malloc with free, which the compiler cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -89,11 +58,13 @@ TEST_P(RenderAllocation, RenderingABlockAllocatesNothing) {
     for (int block = 0; block < 4; ++block) {
         renderBlock(block);  // first cycles may size the queues
     }
-    const long before = allocations.load();
+    std::atomic<long> allocations{0};
+    ombrel::testing::countAllocationsOnThisThread(&allocations);
     for (int block = 4; block < 200; ++block) {
         renderBlock(block);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    ombrel::testing::countAllocationsOnThisThread(nullptr);
+    EXPECT_EQ(allocations.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

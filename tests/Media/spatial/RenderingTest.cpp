@@ -234,6 +234,58 @@ TEST(SpectralRendering, FifteenFramesPerSixteenBlocksWithoutGrowingTheQueues) {
     EXPECT_EQ(total, 30u);
 }
 
+// The mixer renders at the device's rate. Above 102.4 kHz a block is no multiple of
+// the frame (1920 at 192 kHz, 1764 at 176.4 kHz): for a minute of audio the source
+// never keeps a whole frame queued, every read is served with sound, and the
+// speakers' queues hold at most a block and a frame and stop growing once settled.
+TEST(SpectralRendering, HighRatesStaySteadyForAMinute) {
+    struct Case {
+        uint64_t block;
+        double rate;
+    };
+    for (Case c : {Case{1920, 192000.0}, Case{1764, 176400.0}}) {
+        SCOPED_TRACE(c.rate);
+        msm::SpectralSampleSpatializerImpl impl(c.block, 1024, 512, c.rate);
+        const uint64_t id = impl.addSource();
+        const auto input = spatial_test::noise(c.block, 5);
+        msm::Vector<double> block(c.block), out(c.block);
+        std::copy(input.begin(), input.end(), block.begin());
+        const int calls = static_cast<int>(60.0 * c.rate / static_cast<double>(c.block));
+        uint64_t largestFill = 0;
+        int failedReads = 0;
+        int silentReads = 0;
+        uint64_t sizedCapacity = 0;
+        for (int call = 0; call < calls; ++call) {
+            impl.pushSamples(id, block, 0.4, 1.0);
+            impl.process();
+            largestFill = std::max(largestFill, impl.source(id)->fill());
+            for (uint64_t ear : {0, 1}) {
+                if (!impl.speaker(ear).canRead(c.block)) {
+                    ++failedReads;
+                    continue;
+                }
+                out.fill(0.0);
+                impl.readSpeakerOutput(ear, out);
+                if (call >= 2 &&
+                    std::all_of(out.begin(), out.end(), [](double v) { return v == 0.0; })) {
+                    ++silentReads;
+                }
+            }
+            const auto& left = static_cast<const msm::SpectralSpeaker&>(impl.speaker(0));
+            ASSERT_LE(left.queue().capacity(), c.block + 1024) << "at call " << call;
+            if (call == calls / 6) {
+                sizedCapacity = left.queue().capacity();  // after ten seconds
+            } else if (call > calls / 6) {
+                ASSERT_EQ(left.queue().capacity(), sizedCapacity) << "grew at call " << call;
+            }
+        }
+        EXPECT_EQ(impl.iterations(), 2u);
+        EXPECT_LT(largestFill, 1024u);
+        EXPECT_EQ(failedReads, 0);
+        EXPECT_EQ(silentReads, 0);
+    }
+}
+
 // In layout mode a source on a speaker's own direction feeds that speaker alone.
 TEST(SpectralRendering, SourceOnASpeakerFeedsItAlone) {
     SampleSpatializer spatializer(480, 1, 1024, kRate);

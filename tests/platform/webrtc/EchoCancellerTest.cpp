@@ -2,6 +2,7 @@
 #include "platform/audio/SignalGenerator.h"
 #include "platform/audio/VirtualAudioDevice.h"
 #include "platform/log/Log.h"
+#include "platform/webrtc/CapturedAudio.h"
 #include "platform/webrtc/PeerConnectionFactory.h"
 #include "platform/webrtc/RemixResampler.h"
 
@@ -35,11 +36,8 @@ class EchoRig final : public audio::AudioTransport, public webrtc::VoEMediaProce
                                          std::uint32_t level, bool key,
                                          std::uint32_t& newLevel) override {
         record(raw_, samples, frames * channels);
-        auto* mixer = engine_->base()->transmit_mixer();
-        mixer->PrepareDemux(samples, frames, channels, rate, std::uint16_t(delay), drift,
-                            std::uint16_t(level), key);
-        mixer->DemuxAndMix();
-        mixer->EncodeAndSend();
+        webrtc::sendCapturedAudio(*engine_->base()->transmit_mixer(), samples, frames, channels,
+                                  rate, delay, drift, level, key);
         newLevel = 0;
         return 0;
     }
