@@ -227,6 +227,14 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
         case Root::kExternalLoginRequestFieldNumber:
             answer = loginFailed(OMLoginFailedError::CAUSE_2);
             break;
+        case Root::kCheckMailAvailabilityRequestFieldNumber: {
+            // Free when no account has it as its login.
+            const auto& check = request.GetExtension(Root::check_mail_availability_request);
+            answer = OMResponse();
+            answer.MutableExtension(OMResponseRoot::check_mail_availability_response)
+                ->set_mail_available(accounts_.findByLogin(check.mail()) == nullptr);
+            break;
+        }
         case Root::kLogoutRequestFieldNumber:
             setPresence(userId, OM_PRESENCE_STATUS_OFFLINE);
             connection->userId.clear();

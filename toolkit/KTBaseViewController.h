@@ -18,7 +18,8 @@
 //   declareInjections are filled from the client core's container, which the shell
 //   passes: a class that never registered itself is made anew; an interface that
 //   nothing is bound to is a programming error (platform::di::MissingBindingError)
-//   and the screen is not made.
+//   and the screen is not made. make() then runs the screen's awakeFromNib(), when
+//   it has one.
 //
 // - As the screen's KTAsyncRequestDelegate it forwards each result to the screen's
 //   handler named "request" + request type + "DidSucceedWithResult:" and each error
@@ -34,6 +35,10 @@ class KTBaseViewController : public KTAsyncRequestDelegate {
     static std::shared_ptr<Screen> make(platform::di::Container& container, Args&&... args) {
         auto screen = std::make_shared<Screen>(std::forward<Args>(args)...);
         injectProperties(container, *screen);
+        // The screen's own set-up, once its interface is loaded and its needs are filled.
+        if constexpr (requires { screen->awakeFromNib(); }) {
+            screen->awakeFromNib();
+        }
         return screen;
     }
 

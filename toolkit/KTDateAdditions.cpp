@@ -195,6 +195,11 @@ Date KTDateAdditions::datewithAppendingDays(Date date, std::int64_t days,
     return fromUDate(moved);
 }
 
+std::string KTDateAdditions::stringWithFormat(Date date, std::string_view pattern,
+                                              const KTDateContext& context) {
+    return formatPattern(date, pattern, context.locale, context);
+}
+
 std::string KTDateAdditions::stringForShortFormat(Date date, const KTDateContext& context) {
     return formatPattern(date, "EE dd/MM", context.locale, context);
 }

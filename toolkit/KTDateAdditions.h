@@ -50,6 +50,11 @@ class KTDateAdditions {
     static Date datewithAppendingDays(Date date, std::int64_t days,
                                       const KTDateContext& context = {});
 
+    // The date in an ICU pattern ("hh:mm a"), in the context's locale and time zone;
+    // empty for an empty or malformed pattern.
+    static std::string stringWithFormat(Date date, std::string_view pattern,
+                                        const KTDateContext& context = {});
+
     // "EE dd/MM" in the user's locale.
     static std::string stringForShortFormat(Date date, const KTDateContext& context = {});
 

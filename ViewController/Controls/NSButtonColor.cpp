@@ -5,11 +5,11 @@
 #include "ViewController/Shell/Animations.h"
 #include "ViewController/Shell/QtGeometry.h"
 #include "ViewController/Shell/UiSettings.h"
+#include "ViewController/Shell/ViewEffects.h"
 #include "ViewController/Theme/Theme.h"
 #include "ViewController/Theme/ThemeColors.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -398,16 +398,7 @@ void NSButtonColor::flashPress() {
 
 void NSButtonColor::setAlpha(double alpha) {
     alpha_ = alpha;
-    if (alpha >= 1.0) {
-        setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (effect == nullptr) {
-        effect = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(effect);
-    }
-    effect->setOpacity(alpha);
+    ombrel::ui::setViewAlpha(*this, alpha);
 }
 
 void NSButtonColor::updateCursor() {

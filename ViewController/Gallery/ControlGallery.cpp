@@ -10,6 +10,7 @@
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSViewColor.h"
 #include "ViewController/Controls/NSViewLine.h"
+#include "ViewController/Gallery/GalleryPage.h"
 #include "ViewController/Gallery/ScreenshotRegistry.h"
 #include "ViewController/Resources/Resources.h"
 #include "ViewController/Theme/Theme.h"
@@ -28,40 +29,6 @@
 
 namespace ombrel::ui {
 namespace {
-
-// A white page with grey captions, on which the gallery places its samples.
-class GalleryPage : public QWidget {
-  public:
-    GalleryPage(int width, int height) {
-        resize(width, height);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        setPalette(palette);
-        setAutoFillBackground(true);
-    }
-
-    QLabel* caption(const QString& text, int x, int y, int width = 160) {
-        auto* label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(Theme::defaultFontOfSize(11));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ombrelMediumGreyColor());
-        label->setPalette(palette);
-        label->setGeometry(x, y, width, 16);
-        return label;
-    }
-
-    QLabel* heading(const QString& text, int x, int y) {
-        auto* label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(Theme::boldDefaultFontOfSize(14));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ombrelDefaultTextColor());
-        label->setPalette(palette);
-        label->setGeometry(x, y, 400, 20);
-        return label;
-    }
-};
 
 void hover(QWidget& widget) {
     QPointF inside(widget.width() / 2.0, widget.height() / 2.0);

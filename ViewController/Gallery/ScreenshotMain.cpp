@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
 
     ScreenshotRegistry registry;
     ombrel::ui::registerControlGallery(registry);
+    ombrel::ui::registerScreenGallery(registry);
 
     const QStringList arguments = QCoreApplication::arguments();
     int result = 2;

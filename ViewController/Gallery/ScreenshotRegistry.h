@@ -32,5 +32,8 @@ class ScreenshotRegistry {
 
 // The gallery of the shared controls, in every look and state, and of the theme.
 void registerControlGallery(ScreenshotRegistry& registry);
+// The screen base with every popup, the HUD and panels, the text fields, the tab view
+// and the select list, with sample data.
+void registerScreenGallery(ScreenshotRegistry& registry);
 
 }  // namespace ombrel::ui

@@ -1,6 +1,7 @@
 #include "ViewController/Layout/DisableSubsAdditions.h"
 
 #include "ViewController/Controls/MyBox.h"
+#include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Controls/NSViewColor.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,10 @@
 namespace ombrel::ui {
 
 bool setEnabledWhenAnswered(QWidget& view, bool enabled) {
+    if (auto* field = qobject_cast<NSTextFieldColor*>(&view)) {
+        field->setEnabled(enabled);
+        return true;
+    }
     if (auto* coloured = qobject_cast<NSViewColor*>(&view)) {
         coloured->setEnabled(enabled);
         return true;

@@ -95,6 +95,13 @@ void drawImageViewDropdown(QPainter& painter) {
 std::vector<ImageArtwork> imageArtworks() {
     std::vector<ImageArtwork> images;
     images.push_back({"statusBar", "statusBar.png", [] { return drawn(22, 22, drawStatusBar); }});
+    // The mark at twice the size, at the top of a popup without a title.
+    images.push_back({"MyPopupOver_image", "MyPopupOver_image.png", [] {
+                          return drawn(44, 44, [](QPainter& p) {
+                              p.scale(2, 2);
+                              drawStatusBar(p);
+                          });
+                      }});
     for (int frame = 0; frame < 7; ++frame) {
         images.push_back(
             {QString("wait4[%1].png").arg(frame + 1), QString("wait4_%1.png").arg(frame + 1),

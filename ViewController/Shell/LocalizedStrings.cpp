@@ -10,6 +10,8 @@ const QHash<QString, QString>& englishTable() {
         // The menus of the status-bar item and of the dock.
         {"Log out", "Log out"},
         {"Show window", "Show window"},
+        // The validating text field.
+        {"required_key", "This field is required"},
     };
     return table;
 }

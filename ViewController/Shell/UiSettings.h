@@ -18,6 +18,17 @@ struct UiSettings {
     std::chrono::milliseconds inProgressBorderAnimation{1000};
     // A pressed tab-bar button flashes white and, this long after, clears again.
     std::chrono::milliseconds pressFlashReturnDelay{100};
+    // A popup over a screen fades in and out over this long.
+    std::chrono::milliseconds popupFade{250};
+    // The progress HUD fades in and out over this long, and stays this long between.
+    std::chrono::milliseconds hudFade{250};
+    std::chrono::milliseconds hudDisplay{2500};
+    // The contextual panel rises from under its bar, and sinks again, over this long.
+    std::chrono::milliseconds contextualPanelSlide{250};
+    // A text field's error bubble fades in over this long.
+    std::chrono::milliseconds errorBubbleFade{300};
+    // A newly selected tab's view slides in over this long.
+    std::chrono::milliseconds tabSlide{250};
 
     static const UiSettings& current();
     static void setCurrent(const UiSettings& settings);

@@ -2,6 +2,7 @@
 
 #include "core/connection/ConnectionRegistration.h"
 #include "core/connection/pushes/PushAggregator.h"
+#include "core/managers/ManagerRegistration.h"
 
 void registerCore(platform::di::Container& container) {
     // One call per layer, lowest first; each function holds its own folder's list.
@@ -12,4 +13,5 @@ void registerCore(platform::di::Container& container) {
     // aggregator. The lookup runs at each new client; the container outlives them.
     registerConnectionClasses(container,
                               [&container] { return container.object<PushAggregator>(); });
+    registerManagerClasses(container);
 }

@@ -42,7 +42,10 @@ TEST_F(ScreenshotProgramTest, ListsItsEntriesAndRendersOneToAPng) {
     ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
     for (const char* name :
          {"theme-palette", "controls-buttons", "controls-cells", "controls-views",
-          "controls-activity-indicator", "controls-level-meter", "controls-window-classes"}) {
+          "controls-activity-indicator", "controls-level-meter", "controls-window-classes",
+          "screen-base", "popup-message", "popup-network-error", "popup-waiting", "popup-hud",
+          "popup-contextual-panel", "popup-panel", "controls-text-fields", "controls-tab-view",
+          "controls-select-list"}) {
         EXPECT_TRUE(list.out.contains(QString(name) + '\t')) << name;
     }
 

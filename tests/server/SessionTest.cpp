@@ -156,6 +156,23 @@ TEST_F(SessionTest, RefusedLogInsCarryTheirCause) {
     }
 }
 
+TEST_F(SessionTest, AMailIsAvailableUntilAnAccountHasItAsItsLogin) {
+    auto anonymous = connect();
+    for (const auto& [mail, available] : std::vector<std::pair<std::string, bool>>{
+             {kAliceLogin, false}, {"carol@example.org", true}, {"", true}}) {
+        SCOPED_TRACE(mail);
+        auto answer = anonymous->request([&mail](OMRequest& request) {
+            request.MutableExtension(OMRequestRoot::check_mail_availability_request)
+                ->set_mail(mail);
+        });
+        ASSERT_TRUE(answer &&
+                    answer->HasExtension(OMResponseRoot::check_mail_availability_response));
+        EXPECT_EQ(
+            answer->GetExtension(OMResponseRoot::check_mail_availability_response).mail_available(),
+            available);
+    }
+}
+
 TEST_F(SessionTest, TheSessionTokenOfALogInLogsInAgain) {
     auto first = connect();
     auto login = first->logIn(kBobLogin, kBobPassword);

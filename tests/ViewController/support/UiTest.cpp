@@ -1,5 +1,7 @@
 #include "tests/ViewController/support/UiTest.h"
 
+#include "platform/defaults/JsonFileDefaults.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -57,6 +59,8 @@ void UiTest::SetUp() {
         std::make_unique<ScopedVariable>("XDG_CONFIG_HOME", (folder_ / "config").string());
     cacheHome_ = std::make_unique<ScopedVariable>("XDG_CACHE_HOME", (folder_ / "cache").string());
     capture_ = std::make_unique<platform::log::ScopedCapture>();
+    previousDefaults_ = platform::defaults::UserDefaults::standard();
+    reopenDefaults();
     mainQueue_ = std::make_shared<ombrel::ui::QtMainQueue>();
     previousQueue_ = platform::MainQueue::setMain(mainQueue_);
     previousSettings_ = ombrel::ui::UiSettings::current();
@@ -74,11 +78,17 @@ void UiTest::TearDown() {
     ombrel::ui::UiSettings::setCurrent(previousSettings_);
     platform::MainQueue::setMain(std::move(previousQueue_));
     mainQueue_.reset();
+    platform::defaults::UserDefaults::setStandard(std::move(previousDefaults_));
     capture_.reset();
     cacheHome_.reset();
     configHome_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+void UiTest::reopenDefaults() {
+    platform::defaults::UserDefaults::setStandard(
+        std::make_shared<platform::defaults::JsonFileDefaults>(defaultsPath()));
 }
 
 platform::di::Container& UiTest::container() {

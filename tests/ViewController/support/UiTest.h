@@ -2,6 +2,7 @@
 
 #include "ViewController/Shell/QtMainQueue.h"
 #include "ViewController/Shell/UiSettings.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/di/Container.h"
 #include "platform/log/Log.h"
 
@@ -21,7 +22,8 @@ namespace ombrel::testing {
 
 // The fixture of every UI test. Each test runs in the one application of the program
 // (on the offscreen platform unless QT_QPA_PLATFORM says otherwise) with:
-// - XDG_CONFIG_HOME and XDG_CACHE_HOME in a folder of its own, removed after;
+// - XDG_CONFIG_HOME and XDG_CACHE_HOME in a folder of its own, removed after, and the
+//   standard user defaults in a file of that folder (defaultsPath());
 // - the Qt main queue installed as the process's main queue;
 // - the log captured (and kept off stderr);
 // - animations scaled to nothing (UiSettings), the other settings at their defaults.
@@ -36,6 +38,9 @@ class UiTest : public ::testing::Test {
     void TearDown() override;
 
     const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path defaultsPath() const { return folder_ / "config" / "defaults.json"; }
+    // Installs new standard defaults over the file, as the next run of the program reads it.
+    void reopenDefaults();
     const platform::log::CaptureSink& log() const { return capture_->sink(); }
     ombrel::ui::QtMainQueue& mainQueue() const { return *mainQueue_; }
 
@@ -58,6 +63,7 @@ class UiTest : public ::testing::Test {
     std::unique_ptr<ScopedVariable> configHome_;
     std::unique_ptr<ScopedVariable> cacheHome_;
     std::unique_ptr<platform::log::ScopedCapture> capture_;
+    std::shared_ptr<platform::defaults::UserDefaults> previousDefaults_;
     std::shared_ptr<ombrel::ui::QtMainQueue> mainQueue_;
     std::shared_ptr<platform::MainQueue> previousQueue_;
     std::shared_ptr<platform::di::Container> container_;

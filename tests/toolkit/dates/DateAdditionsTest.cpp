@@ -127,6 +127,15 @@ TEST(DateAdditionsTest, StringWithIntervalInTheUsersLocale) {
     EXPECT_EQ(KTDateAdditions::stringWithInterval(at(2026, 1, 7), american), "01/07");
 }
 
+TEST(DateAdditionsTest, StringWithAPatternOfTheCaller) {
+    KTDateContext english{at(2026, 3, 18, 12), "UTC", "en"};
+    EXPECT_EQ(KTDateAdditions::stringWithFormat(at(2026, 3, 18, 15, 5), "hh:mm a", english),
+              "03:05 PM");
+    EXPECT_EQ(KTDateAdditions::stringWithFormat(at(2026, 3, 18, 0, 30), "hh:mm a", english),
+              "12:30 AM");
+    EXPECT_EQ(KTDateAdditions::stringWithFormat(at(2026, 3, 18), "", english), "");
+}
+
 TEST(DateAdditionsTest, ParsesDayMonthYear) {
     KTDateContext context = britishInUTC(at(2026, 3, 18));
     EXPECT_EQ(KTDateAdditions::dateWithString("17/03/2026", context), at(2026, 3, 17, 0));

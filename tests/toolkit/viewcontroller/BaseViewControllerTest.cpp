@@ -60,6 +60,17 @@ class CheckedSignUpScreen : public SignUpScreen {
 
 class PlainScreen : public KTBaseViewController {};
 
+// Records what it had when its set-up ran.
+class AwakeningScreen : public SignUpScreen {
+  public:
+    void awakeFromNib() {
+        ++awakenings;
+        hadItsNeeds = sharedService != nullptr && freshService != nullptr;
+    }
+    int awakenings = 0;
+    bool hadItsNeeds = false;
+};
+
 class BaseViewControllerTest : public ::testing::Test {
   protected:
     void SetUp() override { platform::log::setDefaultSinksEnabled(false); }
@@ -76,6 +87,12 @@ TEST_F(BaseViewControllerTest, DeclaredNeedsAreFilledWhenTheScreenIsMade) {
     EXPECT_EQ(first->sharedService, container_->object<SharedService>());
     ASSERT_NE(first->freshService, nullptr);
     EXPECT_NE(first->freshService, second->freshService);
+}
+
+TEST_F(BaseViewControllerTest, TheScreensSetUpRunsOnceItsNeedsAreFilled) {
+    auto screen = KTBaseViewController::make<AwakeningScreen>(*container_);
+    EXPECT_EQ(screen->awakenings, 1);
+    EXPECT_TRUE(screen->hadItsNeeds);
 }
 
 TEST_F(BaseViewControllerTest, AnUnboundInterfaceStopsTheScreen) {

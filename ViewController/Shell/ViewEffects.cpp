@@ -1,0 +1,82 @@
+#include "ViewController/Shell/ViewEffects.h"
+
+#include "ViewController/Shell/Animations.h"
+
+#include <QGraphicsBlurEffect>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QWidget>
+
+namespace ombrel::ui {
+namespace {
+
+const QString kAlphaAnimation = QStringLiteral("alphaValue");
+const QString kBlurAnimation = QStringLiteral("filters.blur.inputRadius");
+constexpr double kQtRadiusPerFilterRadius = 2;
+
+}  // namespace
+
+double viewAlpha(const QWidget& view) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view.graphicsEffect());
+    return effect == nullptr ? 1.0 : effect->opacity();
+}
+
+void setViewAlpha(QWidget& view, double alpha) {
+    // At full alpha the view draws directly, without an offscreen pass.
+    if (alpha >= 1.0) {
+        if (qobject_cast<QGraphicsOpacityEffect*>(view.graphicsEffect()) != nullptr) {
+            view.setGraphicsEffect(nullptr);
+        }
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view.graphicsEffect());
+    if (effect == nullptr) {
+        effect = new QGraphicsOpacityEffect(&view);
+        view.setGraphicsEffect(effect);
+    }
+    effect->setOpacity(alpha);
+}
+
+void fadeView(QWidget& view, double to, std::chrono::milliseconds duration,
+              std::function<void()> done) {
+    QPointer<QWidget> target(&view);
+    animations::animate(
+        &view, kAlphaAnimation, viewAlpha(view), to, duration,
+        [target](double alpha) {
+            if (target) {
+                setViewAlpha(*target, alpha);
+            }
+        },
+        std::move(done));
+}
+
+void installBlur(QWidget& view, double radius) {
+    auto* blur = new QGraphicsBlurEffect(&view);
+    blur->setObjectName(QStringLiteral("blur"));
+    blur->setBlurRadius(radius * kQtRadiusPerFilterRadius);
+    blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
+    view.setGraphicsEffect(blur);
+}
+
+QGraphicsBlurEffect* blurOf(const QWidget& view) {
+    return qobject_cast<QGraphicsBlurEffect*>(view.graphicsEffect());
+}
+
+double blurRadius(const QWidget& view) {
+    QGraphicsBlurEffect* blur = blurOf(view);
+    return blur == nullptr ? 0.0 : blur->blurRadius() / kQtRadiusPerFilterRadius;
+}
+
+void animateBlur(QWidget& view, double from, double to, std::chrono::milliseconds duration) {
+    QPointer<QGraphicsBlurEffect> blur(blurOf(view));
+    if (!blur) {
+        return;
+    }
+    animations::animate(&view, kBlurAnimation, from, to, duration, [blur](double radius) {
+        if (blur) {
+            blur->setBlurRadius(radius * kQtRadiusPerFilterRadius);
+        }
+    });
+}
+
+}  // namespace ombrel::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+class QGraphicsBlurEffect;
+class QWidget;
+
+// What a platform layer gives a view and Qt gives as a graphics effect: the view's
+// alpha, and the Gaussian blur that a screen's content area carries. Qt allows one
+// effect per widget, so a view has either; the popups fade their own widget and blur
+// the content area beneath them. Main thread only.
+namespace ombrel::ui {
+
+// The alpha, 1 when the view carries no opacity effect.
+double viewAlpha(const QWidget& view);
+void setViewAlpha(QWidget& view, double alpha);
+// Animates the alpha from where it is to `to`, then runs `done`.
+void fadeView(QWidget& view, double to, std::chrono::milliseconds duration,
+              std::function<void()> done = {});
+
+// Radii are those of the platform's Gaussian blur filter, whose radius is the
+// Gaussian's deviation; Qt's blur radius spans about two deviations, so it is twice
+// the value given here.
+//
+// Gives the view a blur of `radius` (its "blur" filter), replacing another effect.
+void installBlur(QWidget& view, double radius);
+// The view's blur; none when it has none.
+QGraphicsBlurEffect* blurOf(const QWidget& view);
+// The blur's radius, 0 without one.
+double blurRadius(const QWidget& view);
+// Animates the radius of the view's blur from `from` to `to`; a view without a blur is
+// left alone.
+void animateBlur(QWidget& view, double from, double to, std::chrono::milliseconds duration);
+
+}  // namespace ombrel::ui

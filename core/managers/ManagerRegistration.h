@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/di/Container.h"
+
+// Registers the managers' classes with a container: for now the conference manager's
+// registration interface, bound to the shared ConferenceDelegateList.
+void registerManagerClasses(platform::di::Container& container);

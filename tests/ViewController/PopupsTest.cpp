@@ -1,0 +1,261 @@
+// The popups over a screen, the progress HUD and the contextual panel, offscreen.
+#include "ViewController/Base/BaseViewController.h"
+#include "ViewController/Controls/CustomActivityIndicator.h"
+#include "ViewController/Controls/NSButtonColor.h"
+#include "ViewController/Controls/NSViewColor.h"
+#include "ViewController/Popups/MyPopupOver.h"
+#include "ViewController/Popups/MyProgressHUD.h"
+#include "ViewController/Popups/NSPanelColor.h"
+#include "ViewController/Popups/PopupContextualViewColor.h"
+#include "ViewController/Shell/ViewEffects.h"
+#include "ViewController/Theme/ThemeColors.h"
+#include "core/managers/ManagerRegistration.h"
+#include "tests/ViewController/support/UiTest.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ombrel::testing::UiTest;
+
+// A screen with three buttons in its content area, one disabled on purpose.
+class FormScreen : public BaseViewController {
+  public:
+    FormScreen() {
+        resize(600, 420);
+        send = new QPushButton("Send", contentView());
+        send->setGeometry(20, 20, 100, 30);
+        disabledOnPurpose = new QPushButton("Delete", contentView());
+        disabledOnPurpose->setGeometry(20, 60, 100, 30);
+        disabledOnPurpose->setEnabled(false);
+    }
+    QPushButton* send = nullptr;
+    QPushButton* disabledOnPurpose = nullptr;
+};
+
+// A page with a bar at its bottom edge and a button in the bar.
+struct TestWindowWithBar : ombrel::testing::TestWindow {
+    TestWindowWithBar() : TestWindow(QSize(420, 320)) {
+        bar = new QWidget(this);
+        bar->setGeometry(0, 260, 420, 60);
+        button = new QPushButton("Presence", bar);
+        button->setGeometry(16, 14, 120, 32);
+    }
+    QWidget* bar = nullptr;
+    QPushButton* button = nullptr;
+};
+
+class PopupsTest : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        registerManagerClasses(container());
+        screen = KTBaseViewController::make<FormScreen>(container());
+        screen->show();
+    }
+    void TearDown() override {
+        screen.reset();
+        UiTest::TearDown();
+    }
+
+    std::shared_ptr<FormScreen> screen;
+};
+
+TEST_F(PopupsTest, ASecondPopupReplacesTheFirstAtOnce) {
+    screen->displayForTitle("First", "one");
+    QPointer<MyPopupOver> first = screen->myPopupOver();
+    QPointer<QWidget> firstView = first->view();
+    screen->displayWaitingPopupForTitle("Reconnecting");
+    // Gone at once, without waiting for a fade.
+    EXPECT_TRUE(firstView.isNull() || !firstView->isVisible() || firstView->parent() == nullptr);
+    processEvents();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(firstView.isNull());
+    ASSERT_NE(screen->myPopupOver(), nullptr);
+    EXPECT_EQ(screen->myPopupOver()->titleWaiting()->text(), "(Reconnecting)");
+    // One popup stands in the screen.
+    EXPECT_EQ(screen->findChildren<MyPopupOver*>().size(), 1u);
+}
+
+TEST_F(PopupsTest, HidingWithoutAPopupDoesNothingAndLeavesTheHud) {
+    screen->displayHUDWithText("Saved");
+    QPointer<MyProgressHUD> hud = screen->myProgressHUD();
+    screen->hidePopup();
+    EXPECT_EQ(screen->myPopupOver(), nullptr);
+    ASSERT_FALSE(hud.isNull());
+    EXPECT_NE(hud->view(), nullptr);
+}
+
+TEST_F(PopupsTest, TheWaitingPopupShowsItsLinesAndASpinner) {
+    struct Case {
+        const char* name;
+        std::function<void(BaseViewController&)> show;
+        QString mainLine;
+        QString secondLine;
+    };
+    const Case cases[] = {
+        {"reconnecting",
+         [](BaseViewController& s) { s.displayWaitingPopupForTitle("Reconnecting"); },
+         "Please wait", "(Reconnecting)"},
+        {"empty", [](BaseViewController& s) { s.displayWaitingPopupForTitle(""); }, "Please wait",
+         ""},
+        {"title and subtitle",
+         [](BaseViewController& s) { s.displayWaitingPopupForTitle("Signing in", "ada"); },
+         "Signing in", "(ada)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show(*screen);
+        MyPopupOver& popup = *screen->myPopupOver();
+        EXPECT_EQ(popup.mainTitleWaiting()->text(), c.mainLine);
+        EXPECT_EQ(popup.titleWaiting()->text(), c.secondLine);
+        EXPECT_FALSE(popup.popupView()->isVisible());
+        EXPECT_TRUE(popup.waitingView()->isVisible());
+        ASSERT_NE(popup.activityIndicator(), nullptr);
+        EXPECT_TRUE(popup.activityIndicator()->isAnimating());
+        EXPECT_EQ(popup.activityIndicator()->parent(), popup.waitingView());
+        // The root frames the waiting panel by five, centred in the screen.
+        EXPECT_EQ(popup.view()->size(), popup.waitingView()->size() + QSize(10, 10));
+        processEvents();
+        EXPECT_EQ(popup.view()->geometry().center(), screen->rect().center());
+        EXPECT_EQ(popup.waitingView()->geometry().topLeft(), QPoint(5, 5));
+    }
+}
+
+TEST_F(PopupsTest, TheNetworkErrorPopupHasASpinnerAndNoButtonTheMessagePopupItsButton) {
+    screen->displayNetworkError();
+    MyPopupOver* popup = screen->myPopupOver();
+    EXPECT_EQ(popup->titlePopup()->text(), "Network error");
+    EXPECT_EQ(popup->message()->text(), "Please wait while reconnecting");
+    EXPECT_FALSE(popup->button()->isVisible());
+    ASSERT_NE(popup->activityIndicator(), nullptr);
+    EXPECT_EQ(popup->activityIndicator()->parent(), popup->messageView());
+    EXPECT_EQ(popup->activityIndicator()->size(), popup->waitingView()->size());
+    EXPECT_TRUE(popup->titlePopup()->isVisible());
+    EXPECT_FALSE(popup->imagePopup()->isVisible());
+
+    screen->displayForTitle("Error", "An error occurred. Please try again.");
+    QPointer<MyPopupOver> message = screen->myPopupOver();
+    ASSERT_TRUE(message->button()->isVisible());
+    QTest::mouseClick(message->button(), Qt::LeftButton);
+    processEvents();
+    EXPECT_TRUE(message.isNull());
+}
+
+TEST_F(PopupsTest, ClosingGivesEachControlBackItsOwnStateAndThePopupStaysUsable) {
+    auto* content = new QWidget();
+    content->resize(200, 80);
+    auto* inside = new QPushButton("Inside", content);
+    screen->displayPopupWithView(content, "Choose");
+    EXPECT_FALSE(screen->send->isEnabled());
+    EXPECT_FALSE(screen->disabledOnPurpose->isEnabled());
+    EXPECT_TRUE(inside->isEnabled());
+    EXPECT_EQ(screen->myPopupOver()->titlePopup()->text(), "Choose");
+    EXPECT_EQ(content->size(), QSize(200, 80));
+
+    // A popup that replaces another keeps the screen frozen until it closes.
+    screen->displayForTitle("Error", "again");
+    EXPECT_FALSE(screen->send->isEnabled());
+    screen->hidePopup();
+    EXPECT_TRUE(screen->send->isEnabled());
+    EXPECT_FALSE(screen->disabledOnPurpose->isEnabled());
+    EXPECT_EQ(screen->myPopupOver(), nullptr);
+}
+
+TEST_F(PopupsTest, ThePopupBlursTheContentAreaWhileItStands) {
+    screen->displayForTitle("Error", "blurred behind");
+    processEvents();
+    EXPECT_EQ(ombrel::ui::blurRadius(*screen->contentView()), MyPopupOver::kHostBlurRadius);
+    EXPECT_EQ(ombrel::ui::viewAlpha(*screen->myPopupOver()->view()), 1);
+    screen->hidePopup();
+    processEvents();
+    EXPECT_EQ(ombrel::ui::blurRadius(*screen->contentView()), 0);
+}
+
+TEST_F(PopupsTest, TheHudStaysItsTimeAndAReplacedHudStillCloses) {
+    EXPECT_EQ(ombrel::ui::UiSettings{}.hudDisplay, 2500ms);
+    ombrel::ui::UiSettings settings;
+    settings.animationDurationScale = 1;
+    settings.hudFade = 0ms;
+    settings.hudDisplay = 300ms;
+    setUiSettings(settings);
+
+    screen->displayHUDWithText("Saved");
+    QPointer<MyProgressHUD> first = screen->myProgressHUD();
+    EXPECT_EQ(first->titleText()->text(), "Saved");
+    processEvents();
+    EXPECT_NEAR(ombrel::ui::blurRadius(*screen->contentView()), MyProgressHUD::kHostBlurRadius,
+                1e-3);
+    QTest::qWait(100);
+    screen->displayHUDWithText("Saved again");
+    QPointer<MyProgressHUD> second = screen->myProgressHUD();
+    EXPECT_EQ(first->view(), nullptr);  // its view went at once
+    ASSERT_FALSE(first.isNull());       // but its close is still to come
+    EXPECT_NE(second->view(), nullptr);
+
+    ASSERT_TRUE(processEventsUntil([&] { return first.isNull(); }, 2s));
+    // The first one's close turned the blur back, though the second stands.
+    EXPECT_EQ(ombrel::ui::blurRadius(*screen->contentView()), 0);
+    EXPECT_FALSE(second.isNull());
+    ASSERT_TRUE(processEventsUntil([&] { return second.isNull(); }, 2s));
+}
+
+TEST_F(PopupsTest, TheContextualPanelRisesToFiveBelowItsBarsTop) {
+    TestWindowWithBar page;
+    auto* content = new QWidget();
+    content->resize(200, 150);
+    auto* entry = new QLabel("Away", content);
+    PopupContextualViewColor* panel = PopupContextualViewColor::initForButton(page.button, content);
+    ASSERT_NE(panel, nullptr);
+    processEvents();
+    EXPECT_EQ(panel->parentWidget(), &page);
+    EXPECT_EQ(panel->contentView(), content);
+    EXPECT_EQ(entry->palette().color(QPalette::WindowText), ombrelDarkGreyColor());
+    // Bottom-up, the panel's origin rises to the bar's height less 5.
+    EXPECT_EQ(page.height() - panel->geometry().bottom() - 1, page.bar->height() - 5);
+    EXPECT_EQ(panel->geometry().x(), -5);
+    EXPECT_EQ(panel->width(), page.width() + 10);
+    // Behind the bar it climbed from.
+    auto children = page.children();
+    EXPECT_LT(children.indexOf(panel), children.indexOf(page.bar));
+
+    panel->hidePanel();
+    QPointer<PopupContextualViewColor> hidden(panel);
+    processEvents();
+    processEvents();
+    EXPECT_TRUE(hidden.isNull());
+}
+
+TEST_F(PopupsTest, AContentTooTallForFiveAncestorsShowsNoPanel) {
+    QWidget top;
+    top.resize(100, 100);
+    QWidget* parent = &top;
+    for (int level = 0; level < 6; ++level) {
+        parent = new QWidget(parent);
+        parent->resize(100, 40);
+    }
+    auto* button = new QPushButton(parent);
+    auto content = std::make_unique<QWidget>();
+    content->resize(100, 90);
+    EXPECT_EQ(PopupContextualViewColor::initForButton(button, content.get()), nullptr);
+    EXPECT_TRUE(log().contains("Unable to display PopupContextualViewColor"));
+}
+
+TEST_F(PopupsTest, ThePanelIsAFramelessToolWindowWithRoundedContent) {
+    NSPanelColor panel(QRect(10, 10, 200, 100));
+    EXPECT_TRUE(panel.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(panel.windowFlags() & Qt::Tool, Qt::Tool);
+    auto* content = new NSViewColor(QRect(0, 0, 200, 100), nullptr);
+    panel.setContentView(content);
+    EXPECT_EQ(content->parentWidget(), &panel);
+    EXPECT_EQ(content->cornerRadius(), NSPanelColor::kCornerRadius);
+    EXPECT_TRUE(content->clipsToBounds());
+}
+
+}  // namespace
