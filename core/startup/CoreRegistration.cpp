@@ -2,7 +2,9 @@
 
 #include "core/connection/ConnectionRegistration.h"
 #include "core/connection/pushes/PushAggregator.h"
+#include "core/handlers/HandlerRegistration.h"
 #include "core/managers/ManagerRegistration.h"
+#include "core/services/ServiceRegistration.h"
 
 void registerCore(platform::di::Container& container) {
     // One call per layer, lowest first; each function holds its own folder's list.
@@ -13,5 +15,7 @@ void registerCore(platform::di::Container& container) {
     // aggregator. The lookup runs at each new client; the container outlives them.
     registerConnectionClasses(container,
                               [&container] { return container.object<PushAggregator>(); });
+    registerServiceClasses(container);
     registerManagerClasses(container);
+    registerHandlerClasses(container);
 }
