@@ -45,6 +45,7 @@ void SessionServer::stop() {
         context->stop();
     });
     thread_.join();
+    service_->stopWorkers();
     if (media_) {
         media_->stop();
     }
