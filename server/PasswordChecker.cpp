@@ -1,12 +1,19 @@
 #include "server/PasswordChecker.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace ombrel::server {
 
+namespace {
+unsigned threadsFor(unsigned setting) {
+    return setting > 0 ? setting : std::max(2u, std::thread::hardware_concurrency() / 2);
+}
+}  // namespace
+
 PasswordChecker::PasswordChecker(asio::io_context& ioContext, unsigned threads,
                                  const AccountStore& accounts)
-    : ioContext_(ioContext), pool_(std::max(1u, threads)) {
+    : ioContext_(ioContext), pool_(threadsFor(threads)) {
     dummy_.login = "unknown";
     dummy_.passwordHash =
         AccountStore::hashForClientPassword("no account has this password", accounts.iterations());

@@ -18,6 +18,7 @@ class PasswordChecker {
   public:
     using Checked = std::function<void(bool matches)>;
 
+    // `threads` 0: half the processors, at least two.
     PasswordChecker(asio::io_context& ioContext, unsigned threads, const AccountStore& accounts);
     ~PasswordChecker();
     PasswordChecker(const PasswordChecker&) = delete;

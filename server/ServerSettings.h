@@ -34,8 +34,9 @@ struct ServerSettings {
     std::chrono::milliseconds conferenceUnjoinedTimeout{60000};
     // The pause before accepting again when the process is out of descriptors.
     std::chrono::milliseconds acceptRetryDelay{100};
-    // Password hashing runs on this many threads, off the io thread.
-    unsigned passwordThreads = 2;
+    // Password hashing runs on this many threads, off the io thread (0: half the
+    // processors, at least two).
+    unsigned passwordThreads = 0;
     // Log-ins of one connection being checked at once; more are refused at once.
     unsigned maxLogInsInFlight = 4;
     // Session tokens log in again for this long, and each account keeps at most this

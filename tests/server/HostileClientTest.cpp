@@ -30,6 +30,14 @@ using ombrel::testing::errorKind;
 using ombrel::testing::TestClient;
 using Clock = std::chrono::steady_clock;
 
+// The address sanitizer keeps freed memory in quarantine, resident: there the growth
+// of the process says nothing of what the server holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepsFreedMemory = true;
+#else
+constexpr bool kKeepsFreedMemory = false;
+#endif
+
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -301,7 +309,9 @@ TEST_F(HostileClientTest, ASlowReaderIsClosedAndMemoryStaysBounded) {
     }
     const long grown = residentKiB() - before;
     EXPECT_TRUE(reader->waitForClose());
-    EXPECT_LT(grown, 48 * 1024) << "KiB";
+    if (!kKeepsFreedMemory) {
+        EXPECT_LT(grown, 48 * 1024) << "KiB";
+    }
     auto still = bystander->request(
         [](OMRequest& r) { r.MutableExtension(OMRequestRoot::load_own_profile_request); });
     EXPECT_TRUE(still && still->HasExtension(OMResponseRoot::own_profile_loaded_response));
