@@ -80,7 +80,8 @@ OMResponse transientError() {
 
 SessionService::SessionService(asio::io_context& context, ServerSettings settings,
                                AccountStore accounts, std::shared_ptr<ServerScript> script,
-                               ConferenceMediaMaker* mediaMaker)
+                               ConferenceMediaMaker* mediaMaker,
+                               std::shared_ptr<RequestJournal> journal)
     : context_(context),
       settings_(std::move(settings)),
       listener_(
@@ -90,7 +91,8 @@ SessionService::SessionService(asio::io_context& context, ServerSettings setting
       passwords_(context, settings_.passwordThreads, accounts_),
       tokens_(settings_.sessionTokenLifetime, settings_.maxSessionTokensPerAccount),
       replier_(context, std::move(script)),
-      mediaMaker_(mediaMaker) {
+      mediaMaker_(mediaMaker),
+      journal_(std::move(journal)) {
     for (const auto& account : accounts_.accounts()) {
         users_[account.userId];
     }
@@ -132,6 +134,7 @@ void SessionService::accepted(asio::ip::tcp::socket socket) {
     auto connection = std::make_shared<PeerConnection>(std::move(socket),
                                                        ConnectionLimits::of(settings_), faults_);
     connections_[connection->id()] = connection;
+    journal_->connectionOpened(connection->id());
     connection->start(weak_from_this());
 }
 
@@ -147,6 +150,7 @@ void SessionService::peerConnectionDidClose(PeerConnection& connection) {
     auto self = connection.shared_from_this();
     connections_.erase(connection.id());
     logInsInFlight_.erase(connection.id());
+    journal_->connectionClosed(connection.id());
     for (auto& [id, conference] : conferences_) {
         conference->peerConnectionDidClose(connection);
     }
@@ -211,6 +215,7 @@ Conference* SessionService::conferenceFor(const OMRequest& request) {
 void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                             const OMRequest& request) {
     int kind = Replier::requestKind(request);
+    journal_->requestReceived(connection->id(), kind, request);
     const std::string& userId = connection->userId;
     if (userId.empty() && !allowedAnonymously(kind)) {
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));

@@ -7,6 +7,7 @@
 #include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
 #include "server/Replier.h"
+#include "server/RequestJournal.h"
 #include "server/ServerSettings.h"
 #include "server/SessionTokens.h"
 
@@ -27,7 +28,8 @@ class SessionService : public PeerConnectionListener,
                        public std::enable_shared_from_this<SessionService> {
   public:
     SessionService(asio::io_context& context, ServerSettings settings, AccountStore accounts,
-                   std::shared_ptr<ServerScript> script, ConferenceMediaMaker* mediaMaker);
+                   std::shared_ptr<ServerScript> script, ConferenceMediaMaker* mediaMaker,
+                   std::shared_ptr<RequestJournal> journal);
 
     // Binds the session listener; the port it got, or 0 with `error` set.
     std::uint16_t listen(std::string* error);
@@ -99,6 +101,7 @@ class SessionService : public PeerConnectionListener,
     std::map<std::string, Meeting> meetings_;
     std::map<std::string, std::shared_ptr<Conference>> conferences_;
     ConferenceMediaMaker* mediaMaker_;  // null: conferences have no media
+    const std::shared_ptr<RequestJournal> journal_;
 };
 
 }  // namespace ombrel::server
