@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -67,9 +68,14 @@ void ProtobufClient::connect(const ConnectionConfiguration& configuration, platf
     if (!aggregator_.expired()) {
         addListener(aggregator_, std::make_unique<PushFilter>());
     }
+    std::shared_ptr<ProtobufClientDelegate> delegate;
     {
         std::lock_guard lock(mutex_);
         protobufConnection_ = connection;
+        delegate = delegate_.lock();
+    }
+    if (delegate) {
+        delegate->clientWillOpenConnection(*this, connection->connectionId());
     }
 
     platform::Error failure;
@@ -95,6 +101,11 @@ void ProtobufClient::connect(const ConnectionConfiguration& configuration, platf
 bool ProtobufClient::connected() const {
     auto connection = currentConnection();
     return connection && connection->isConnected();
+}
+
+std::uint64_t ProtobufClient::connectionId() const {
+    auto connection = currentConnection();
+    return connection ? connection->connectionId() : 0;
 }
 
 void ProtobufClient::disconnect() {
@@ -177,11 +188,19 @@ void ProtobufClient::setDelegate(std::weak_ptr<ProtobufClientDelegate> delegate)
 
 void ProtobufClient::protobufConnectionDidReceiveMessage(
     ProtobufConnection& connection, const std::shared_ptr<const OMClientMessageUp>& message) {
+    bool collected = false;
     {
         std::lock_guard lock(collectorsMutex_);
         for (const auto& collector : collectors_) {
-            collector->processMessage(message);
+            collected = collector->processMessage(message) || collected;
         }
+    }
+    if (message->hasResponse() && !collected) {
+        // A second answer to one id, or one after its request gave up waiting: the
+        // request has its outcome already.
+        platform::log::info(kLogTag, "Dropped response " +
+                                         std::to_string(message->response().messageId()) +
+                                         ": no request waits for it");
     }
     MessageOrigin origin{connection.connectionId(), connection.endPoint()};
     // The reading thread never waits for the listener.
