@@ -45,11 +45,16 @@ function(ombrel_add_library name)
     ombrel_set_warnings(${name})
 endfunction()
 
-# ombrel_add_test(name SOURCES ... [LIBS ...] [LABELS ...])
-# One GoogleTest program per concern; every case is registered with CTest.
-# LABELS: "concurrent" marks tests that the sanitizer runs must cover.
+# ombrel_add_test(name [SOURCES ...] [LIBS ...] [LABELS ...] [SERIAL])
+# One GoogleTest program per concern; every case is registered with CTest. Each
+# program links its libraries once, and the static engine and protocol libraries are
+# the slowest part of linking, so a concern's test files join its program (see
+# ombrel_add_test_sources) rather than making programs of their own.
+# LABELS: "concurrent" marks programs that the ThreadSanitizer run covers; the
+# target ombrel_concurrent_tests builds them all but the SERIAL ones.
 # SERIAL: real-time audio tests whose results depend on meeting their deadlines
-# run alone, never beside other tests.
+# run alone, never beside other tests, and not under ThreadSanitizer, whose slowdown
+# would miss the deadlines.
 function(ombrel_add_test name)
     cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
     set(serial FALSE)
@@ -60,10 +65,28 @@ function(ombrel_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     ombrel_set_warnings(${name})
+    if("concurrent" IN_LIST ARG_LABELS AND NOT ARG_SERIAL)
+        if(NOT TARGET ombrel_concurrent_tests)
+            add_custom_target(ombrel_concurrent_tests)
+        endif()
+        add_dependencies(ombrel_concurrent_tests ${name})
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# ombrel_add_test_sources(program [SOURCES] files... [LIBS ...])
+# Adds test files, and the libraries they need, to the program of their concern that
+# a folder above made with ombrel_add_test. A new test file of a concern is one more
+# name here.
+function(ombrel_add_test_sources program)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    target_sources(${program} PRIVATE ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+    if(ARG_LIBS)
+        target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+    endif()
 endfunction()
 
 # ombrel_add_benchmark(name SOURCES ... [LIBS ...])
@@ -74,3 +97,12 @@ function(ombrel_add_benchmark name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     ombrel_set_warnings(${name})
 endfunction()
+
+# asio orders its handlers with std::atomic_thread_fence, which ThreadSanitizer does
+# not model, and GCC warns at every use (-Wtsan). Only the code that includes asio
+# (the TCP connector, the stand-in server and what includes its headers) turns that
+# one warning off, through OMBREL_ASIO_COMPILE_OPTIONS; the rest of the tree keeps it.
+set(OMBREL_ASIO_COMPILE_OPTIONS "")
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(OMBREL_ASIO_COMPILE_OPTIONS -Wno-tsan)
+endif()

@@ -8,6 +8,48 @@
 
 namespace omgen {
 
+using google::protobuf::io::Printer;
+
+// Where the builder's members are defined: declared in its class in the header, which
+// every user of the protocol parses, and defined once in the source file. With no source
+// printer they are defined in the class.
+class Members {
+  public:
+    Members(Printer& header, Printer* source, std::string owner)
+        : header_(header), source_(source), owner_(std::move(owner)) {}
+
+    Printer& header() const { return header_; }
+    void comment(const char* text) const { header_.Print(text); }
+
+    // `signature` is the name with its parameters, default arguments included; `body`
+    // the lines between the braces.
+    void add(const std::map<std::string, std::string>& vars, const std::string& result,
+             const std::string& signature, const std::string& body) const {
+        if (source_ == nullptr) {
+            header_.Print(vars, (result + " " + signature + " {\n" + body + "}\n").c_str());
+            return;
+        }
+        header_.Print(vars, (result + " " + signature + ";\n").c_str());
+        source_->Print(vars, ("\n" + result + " " + owner_ + "::" + withoutDefaults(signature) +
+                              " {\n" + body + "}\n")
+                                 .c_str());
+    }
+
+  private:
+    static std::string withoutDefaults(std::string signature) {
+        const std::string defaultArgument = " = nullptr";
+        for (size_t at = signature.find(defaultArgument); at != std::string::npos;
+             at = signature.find(defaultArgument)) {
+            signature.erase(at, defaultArgument.size());
+        }
+        return signature;
+    }
+
+    Printer& header_;
+    Printer* source_;
+    std::string owner_;
+};
+
 namespace {
 
 using google::protobuf::FieldDescriptor;
@@ -167,25 +209,23 @@ MessageWriter::Vars MessageWriter::fieldVars(const FieldDescriptor* field) const
 }
 
 // Reads shared by the message class (`self` empty) and its builder (`self` "omResult().").
-void MessageWriter::writeReads(Printer& out, const std::string& self) const {
+void MessageWriter::writeReads(const Members& members, const std::string& self) const {
     for (int i = 0; i < message_->field_count(); ++i) {
         const FieldDescriptor* field = message_->field(i);
         Vars vars = fieldVars(field);
         vars["self"] = self;
         if (field->is_repeated()) {
-            out.Print(vars,
-                      "$list$ $name$List() const { return $self$$pb$(); }\n"
-                      "$value$ $name$AtIndex(int32_t index) const {\n"
-                      "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
-                      "$self$$pb$_size());\n"
-                      "    return $self$$pb$(index);\n"
-                      "}\n");
+            members.add(vars, "$list$", "$name$List() const", "    return $self$$pb$();\n");
+            members.add(vars, "$value$", "$name$AtIndex(int32_t index) const",
+                        "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
+                        "$self$$pb$_size());\n"
+                        "    return $self$$pb$(index);\n");
             continue;
         }
-        out.Print(vars, "bool has$Name$() const { return $self$has_$pb$(); }\n");
+        members.add(vars, "bool", "has$Name$() const", "    return $self$has_$pb$();\n");
         // A one-word field's getter is protoc's own, which the builder lacks.
         if (vars["name"] != vars["pb"] || !self.empty()) {
-            out.Print(vars, "$value$ $name$() const { return $self$$pb$(); }\n");
+            members.add(vars, "$value$", "$name$() const", "    return $self$$pb$();\n");
         }
     }
 }
@@ -247,7 +287,7 @@ void MessageWriter::writeClassScope(Printer& out) const {
               "std::string encode() const;\n"
               "std::string encodeDelimited() const;\n"
               "\n");
-    writeReads(out, "");
+    writeReads(Members(out, nullptr, "$class$"), "");
     if (isEnvelope()) {
         out.Print("\n");
         writeExtensionReads(out, "");
@@ -273,42 +313,38 @@ void MessageWriter::writeClassScope(Printer& out) const {
               "public:\n");
 }
 
-void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field) const {
+void MessageWriter::writeFieldWrites(const Members& members, const FieldDescriptor* field) const {
     Vars vars = fieldVars(field);
     if (!field->is_repeated()) {
         if (isMessage(field)) {
-            out.Print(vars,
-                      "$builder$& set$Name$(const $type$& value) {\n"
-                      "    *omResult().mutable_$pb$() = value;\n"
-                      "    return *this;\n"
-                      "}\n"
-                      "// A missing message sets the field present and empty.\n"
-                      "$builder$& set$Name$(const std::shared_ptr<const $type$>& value) {\n"
-                      "    if (value) {\n"
-                      "        *omResult().mutable_$pb$() = *value;\n"
-                      "    } else {\n"
-                      "        omResult().mutable_$pb$()->Clear();\n"
-                      "    }\n"
-                      "    return *this;\n"
-                      "}\n"
-                      "$builder$& set$Name$Builder($fieldBuilder$& builder);\n"
-                      "$builder$& set$Name$Builder($fieldBuilder$&& builder) {\n"
-                      "    return set$Name$Builder(builder);\n"
-                      "}\n"
-                      "$builder$& merge$Name$(const $type$& value) {\n"
-                      "    $type$& present = *omResult().mutable_$pb$();\n"
-                      "    if (&present == &value) {\n"
-                      "        present.MergeFrom($type$(value));\n"
-                      "    } else {\n"
-                      "        present.MergeFrom(value);\n"
-                      "    }\n"
-                      "    return *this;\n"
-                      "}\n");
+            members.add(vars, "$builder$&", "set$Name$(const $type$& value)",
+                        "    *omResult().mutable_$pb$() = value;\n"
+                        "    return *this;\n");
+            members.comment("// A missing message sets the field present and empty.\n");
+            members.add(vars, "$builder$&", "set$Name$(const std::shared_ptr<const $type$>& value)",
+                        "    if (value) {\n"
+                        "        *omResult().mutable_$pb$() = *value;\n"
+                        "    } else {\n"
+                        "        omResult().mutable_$pb$()->Clear();\n"
+                        "    }\n"
+                        "    return *this;\n");
+            members.add(vars, "$builder$&", "set$Name$Builder($fieldBuilder$& builder)",
+                        "    omResult().set_allocated_$pb$(builder.omTake().release());\n"
+                        "    return *this;\n");
+            members.add(vars, "$builder$&", "set$Name$Builder($fieldBuilder$&& builder)",
+                        "    return set$Name$Builder(builder);\n");
+            members.add(vars, "$builder$&", "merge$Name$(const $type$& value)",
+                        "    $type$& present = *omResult().mutable_$pb$();\n"
+                        "    if (&present == &value) {\n"
+                        "        present.MergeFrom($type$(value));\n"
+                        "    } else {\n"
+                        "        present.MergeFrom(value);\n"
+                        "    }\n"
+                        "    return *this;\n");
         } else if (isEnum(field)) {
-            out.Print(
-                vars,
-                "// A number outside the enumeration goes to the unknown fields.\n"
-                "$builder$& set$Name$(int32_t value) {\n"
+            members.comment("// A number outside the enumeration goes to the unknown fields.\n");
+            members.add(
+                vars, "$builder$&", "set$Name$(int32_t value)",
                 "    $class$& m = omResult();\n"
                 "    if ($valid$(value)) {\n"
                 "        m.set_$pb$(static_cast<$type$>(value));\n"
@@ -317,116 +353,102 @@ void MessageWriter::writeFieldWrites(Printer& out, const FieldDescriptor* field)
                 "        ::OMMessageSupport::addUnknownEnumValue(*m.mutable_unknown_fields(), "
                 "$number$, value);\n"
                 "    }\n"
-                "    return *this;\n"
-                "}\n");
+                "    return *this;\n");
         } else if (isString(field)) {
-            out.Print(vars,
-                      "$builder$& set$Name$(std::string value) {\n"
-                      "    omResult().set_$pb$(std::move(value));\n"
-                      "    return *this;\n"
-                      "}\n");
+            members.add(vars, "$builder$&", "set$Name$(std::string value)",
+                        "    omResult().set_$pb$(std::move(value));\n"
+                        "    return *this;\n");
         } else {
-            out.Print(vars,
-                      "$builder$& set$Name$($type$ value) {\n"
-                      "    omResult().set_$pb$(value);\n"
-                      "    return *this;\n"
-                      "}\n");
+            members.add(vars, "$builder$&", "set$Name$($type$ value)",
+                        "    omResult().set_$pb$(value);\n"
+                        "    return *this;\n");
         }
-        out.Print(vars,
-                  "$builder$& clear$Name$() {\n"
-                  "    omResult().clear_$pb$();\n"
-                  "    return *this;\n"
-                  "}\n");
+        members.add(vars, "$builder$&", "clear$Name$()",
+                    "    omResult().clear_$pb$();\n"
+                    "    return *this;\n");
         return;
     }
 
     if (isMessage(field)) {
-        out.Print(vars,
-                  "$builder$& add$Name$(const $type$& value) {\n"
-                  "    *omResult().add_$pb$() = value;\n"
-                  "    return *this;\n"
-                  "}\n"
-                  "// A missing message adds an empty element.\n"
-                  "$builder$& add$Name$(const std::shared_ptr<const $type$>& value) {\n"
-                  "    $type$* element = omResult().add_$pb$();\n"
-                  "    if (value) {\n"
-                  "        *element = *value;\n"
-                  "    }\n"
-                  "    return *this;\n"
-                  "}\n"
-                  "$builder$& add$Name$($fieldBuilder$& builder);\n"
-                  "$builder$& add$Name$($fieldBuilder$&& builder) { return add$Name$(builder); }\n"
-                  "$builder$& replace$Name$AtIndex(int32_t index, const $type$& value) {\n"
-                  "    $class$& m = omResult();\n"
-                  "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
-                  "m.$pb$_size());\n"
-                  "    *m.mutable_$pb$(index) = value;\n"
-                  "    return *this;\n"
-                  "}\n");
+        members.add(vars, "$builder$&", "add$Name$(const $type$& value)",
+                    "    *omResult().add_$pb$() = value;\n"
+                    "    return *this;\n");
+        members.comment("// A missing message adds an empty element.\n");
+        members.add(vars, "$builder$&", "add$Name$(const std::shared_ptr<const $type$>& value)",
+                    "    $type$* element = omResult().add_$pb$();\n"
+                    "    if (value) {\n"
+                    "        *element = *value;\n"
+                    "    }\n"
+                    "    return *this;\n");
+        members.add(vars, "$builder$&", "add$Name$($fieldBuilder$& builder)",
+                    "    omResult().mutable_$pb$()->AddAllocated(builder.omTake().release());\n"
+                    "    return *this;\n");
+        members.add(vars, "$builder$&", "add$Name$($fieldBuilder$&& builder)",
+                    "    return add$Name$(builder);\n");
+        members.add(vars, "$builder$&", "replace$Name$AtIndex(int32_t index, const $type$& value)",
+                    "    $class$& m = omResult();\n"
+                    "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
+                    "m.$pb$_size());\n"
+                    "    *m.mutable_$pb$(index) = value;\n"
+                    "    return *this;\n");
     } else if (isEnum(field)) {
-        out.Print(vars,
-                  "// A number outside the enumeration goes to the unknown fields.\n"
-                  "$builder$& add$Name$(int32_t value) {\n"
-                  "    $class$& m = omResult();\n"
-                  "    if ($valid$(value)) {\n"
-                  "        m.add_$pb$(static_cast<$type$>(value));\n"
-                  "    } else {\n"
-                  "        ::OMMessageSupport::addUnknownEnumValue(*m.mutable_unknown_fields(), "
-                  "$number$, value);\n"
-                  "    }\n"
-                  "    return *this;\n"
-                  "}\n"
-                  "// A number outside the enumeration removes the element and goes to the\n"
-                  "// unknown fields.\n"
-                  "$builder$& replace$Name$AtIndex(int32_t index, int32_t value) {\n"
-                  "    $class$& m = omResult();\n"
-                  "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
-                  "m.$pb$_size());\n"
-                  "    if ($valid$(value)) {\n"
-                  "        m.set_$pb$(index, static_cast<$type$>(value));\n"
-                  "    } else {\n"
-                  "        m.mutable_$pb$()->erase(m.mutable_$pb$()->begin() + index);\n"
-                  "        ::OMMessageSupport::addUnknownEnumValue(*m.mutable_unknown_fields(), "
-                  "$number$, value);\n"
-                  "    }\n"
-                  "    return *this;\n"
-                  "}\n");
+        members.comment("// A number outside the enumeration goes to the unknown fields.\n");
+        members.add(vars, "$builder$&", "add$Name$(int32_t value)",
+                    "    $class$& m = omResult();\n"
+                    "    if ($valid$(value)) {\n"
+                    "        m.add_$pb$(static_cast<$type$>(value));\n"
+                    "    } else {\n"
+                    "        ::OMMessageSupport::addUnknownEnumValue(*m.mutable_unknown_fields(), "
+                    "$number$, value);\n"
+                    "    }\n"
+                    "    return *this;\n");
+        members.comment(
+            "// A number outside the enumeration removes the element and goes to the\n"
+            "// unknown fields.\n");
+        members.add(vars, "$builder$&", "replace$Name$AtIndex(int32_t index, int32_t value)",
+                    "    $class$& m = omResult();\n"
+                    "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
+                    "m.$pb$_size());\n"
+                    "    if ($valid$(value)) {\n"
+                    "        m.set_$pb$(index, static_cast<$type$>(value));\n"
+                    "    } else {\n"
+                    "        m.mutable_$pb$()->erase(m.mutable_$pb$()->begin() + index);\n"
+                    "        ::OMMessageSupport::addUnknownEnumValue(*m.mutable_unknown_fields(), "
+                    "$number$, value);\n"
+                    "    }\n"
+                    "    return *this;\n");
     } else {
-        std::string param = isString(field) ? "std::string" : vars["type"];
-        std::string pass = isString(field) ? "std::move(value)" : "value";
-        vars["param"] = param;
-        vars["pass"] = pass;
-        out.Print(vars,
-                  "$builder$& add$Name$($param$ value) {\n"
-                  "    omResult().add_$pb$($pass$);\n"
-                  "    return *this;\n"
-                  "}\n"
-                  "$builder$& replace$Name$AtIndex(int32_t index, $param$ value) {\n"
-                  "    $class$& m = omResult();\n"
-                  "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
-                  "m.$pb$_size());\n"
-                  "    m.set_$pb$(index, $pass$);\n"
-                  "    return *this;\n"
-                  "}\n");
+        vars["param"] = isString(field) ? "std::string" : vars["type"];
+        vars["pass"] = isString(field) ? "std::move(value)" : "value";
+        members.add(vars, "$builder$&", "add$Name$($param$ value)",
+                    "    omResult().add_$pb$($pass$);\n"
+                    "    return *this;\n");
+        members.add(vars, "$builder$&", "replace$Name$AtIndex(int32_t index, $param$ value)",
+                    "    $class$& m = omResult();\n"
+                    "    ::OMMessageSupport::checkIndex(\"$class$\", \"$name$\", index, "
+                    "m.$pb$_size());\n"
+                    "    m.set_$pb$(index, $pass$);\n"
+                    "    return *this;\n");
     }
-    out.Print(vars,
-              "// Appends every element of `values` (any range of what add$Name$ takes), in "
-              "order.\n"
-              "template <class Values>\n"
-              "$builder$& addAll$Name$(const Values& values) {\n"
-              "    if (static_cast<const void*>(&values) == &omResult().$pb$()) {\n"
-              "        auto copy = omResult().$pb$();\n"
-              "        return addAll$Name$(copy);\n"
-              "    }\n"
-              "    for (const auto& value : values) {\n"
-              "        add$Name$(value);\n"
-              "    }\n"
-              "    return *this;\n"
-              "}\n"
-              "$builder$& clear$Name$List() {\n"
-              "    omResult().clear_$pb$();\n"
-              "    return *this;\n"
-              "}\n");
+    // A template, so it stays in the header.
+    members.header().Print(
+        vars,
+        "// Appends every element of `values` (any range of what add$Name$ takes), in "
+        "order.\n"
+        "template <class Values>\n"
+        "$builder$& addAll$Name$(const Values& values) {\n"
+        "    if (static_cast<const void*>(&values) == &omResult().$pb$()) {\n"
+        "        auto copy = omResult().$pb$();\n"
+        "        return addAll$Name$(copy);\n"
+        "    }\n"
+        "    for (const auto& value : values) {\n"
+        "        add$Name$(value);\n"
+        "    }\n"
+        "    return *this;\n"
+        "}\n");
+    members.add(vars, "$builder$&", "clear$Name$List()",
+                "    omResult().clear_$pb$();\n"
+                "    return *this;\n");
 }
 
 void MessageWriter::writeExtensionWrites(Printer& out) const {
@@ -472,159 +494,151 @@ void MessageWriter::writeExtensionWrites(Printer& out) const {
               "$builder$& clearExtension(const ::OMExtensionDescriptor& extension);\n");
 }
 
-void MessageWriter::writeBuilder(Printer& out) const {
-    out.Print(vars_,
-              "\n"
-              "// Builds one $class$: set its fields, then build() hands the message over\n"
-              "// and leaves the builder empty. Operations that change it return it, to chain.\n"
-              "class $builder$ {\n"
-              " public:\n"
-              "  $builder$() : result_(std::make_unique<$class$>()) {}\n"
-              "  $builder$($builder$&&) noexcept = default;\n"
-              "  $builder$& operator=($builder$&&) noexcept = default;\n"
-              "  $builder$(const $builder$&) = delete;\n"
-              "  $builder$& operator=(const $builder$&) = delete;\n"
-              "\n");
-    out.Indent();
-    writeReads(out, "omResult().");
+void MessageWriter::writeBuilder(Printer& header, Printer& source) const {
+    header.Print(vars_,
+                 "\n"
+                 "// Builds one $class$: set its fields, then build() hands the message over\n"
+                 "// and leaves the builder empty. Operations that change it return it, to chain.\n"
+                 "class $builder$ {\n"
+                 " public:\n"
+                 "  $builder$();\n"
+                 "  $builder$($builder$&&) noexcept = default;\n"
+                 "  $builder$& operator=($builder$&&) noexcept = default;\n"
+                 "  $builder$(const $builder$&) = delete;\n"
+                 "  $builder$& operator=(const $builder$&) = delete;\n"
+                 "\n");
+    source.Print(vars_,
+                 "\n"
+                 "$builder$::$builder$() : result_(std::make_unique<$class$>()) {}\n");
+    header.Indent();
+    const Members members(header, &source, "$builder$");
+    writeReads(members, "omResult().");
     if (isEnvelope()) {
-        writeExtensionReads(out, "omResult().");
+        writeExtensionReads(header, "omResult().");
     }
-    out.Print("\n");
+    header.Print("\n");
     for (int i = 0; i < message_->field_count(); ++i) {
-        writeFieldWrites(out, message_->field(i));
+        writeFieldWrites(members, message_->field(i));
     }
     if (isEnvelope()) {
-        writeExtensionWrites(out);
+        writeExtensionWrites(header);
     }
-    out.Print(vars_,
-              "\n"
-              "// Starts a new, empty message.\n"
-              "$builder$& clear() {\n"
-              "    result_ = std::make_unique<$class$>();\n"
-              "    return *this;\n"
-              "}\n"
-              "// A new builder holding a copy of the message under construction.\n"
-              "$builder$ clone() const {\n"
-              "    $builder$ copy;\n"
-              "    copy.mergeFrom(omResult());\n"
-              "    return copy;\n"
-              "}\n"
-              "static const $class$& defaultInstance() { return $class$::default_instance(); }\n"
-              "std::shared_ptr<const $class$> build() { return buildPartial(); }\n"
-              "std::shared_ptr<const $class$> buildPartial() {\n"
-              "    return std::shared_ptr<const $class$>(omTake());\n"
-              "}\n"
-              "\n"
-              "// Present fields of `other` replace scalars and merge into messages, lists are\n"
-              "// appended, payloads replaced, unknown fields added.\n"
-              "$builder$& mergeFrom(const $class$& other);\n"
-              "\n"
-              "// Decode into the message under construction until the end of the source. False\n"
-              "// and `error` on malformed input; the message then keeps what came before it.\n"
-              "bool mergeFromCodedInputStream(::google::protobuf::io::CodedInputStream& input,\n"
-              "                               ::platform::Error* error = nullptr) {\n"
-              "    return mergeFromCodedInputStream(input, ::OMExtensionRegistry::empty(), "
-              "error);\n"
-              "}\n"
-              "bool mergeFromCodedInputStream(::google::protobuf::io::CodedInputStream& input,\n"
-              "                               const ::OMExtensionRegistry& extensionRegistry,\n"
-              "                               ::platform::Error* error = nullptr) {\n"
-              "    return ::OMMessageSupport::mergeInto(omResult(), input, extensionRegistry, "
-              "error);\n"
-              "}\n"
-              "bool mergeFromData(std::string_view data, ::platform::Error* error = nullptr) {\n"
-              "    return mergeFromData(data, ::OMExtensionRegistry::empty(), error);\n"
-              "}\n"
-              "bool mergeFromData(std::string_view data, const ::OMExtensionRegistry& "
-              "extensionRegistry,\n"
-              "                   ::platform::Error* error = nullptr) {\n"
-              "    return ::OMMessageSupport::mergeInto(omResult(), data, extensionRegistry, "
-              "error);\n"
-              "}\n"
-              "bool mergeFromInputStream(std::istream& stream, ::platform::Error* error = "
-              "nullptr) {\n"
-              "    return mergeFromInputStream(stream, ::OMExtensionRegistry::empty(), error);\n"
-              "}\n"
-              "bool mergeFromInputStream(std::istream& stream,\n"
-              "                          const ::OMExtensionRegistry& extensionRegistry,\n"
-              "                          ::platform::Error* error = nullptr) {\n"
-              "    return ::OMMessageSupport::mergeInto(omResult(), stream, extensionRegistry, "
-              "error);\n"
-              "}\n"
-              "\n"
-              "// Hands the finished message over, for build() and the builders of enclosing\n"
-              "// messages.\n"
-              "std::unique_ptr<$class$> omTake() {\n"
-              "    omResult().omFinish(nullptr);\n"
-              "    return std::move(result_);\n"
-              "}\n");
-    out.Outdent();
-    out.Print(vars_,
-              "\n"
-              " private:\n"
-              "  $class$& omResult() {\n"
-              "      if (!result_) {\n"
-              "          ::OMMessageSupport::builderAlreadyBuilt(\"$builder$\");\n"
-              "      }\n"
-              "      return *result_;\n"
-              "  }\n"
-              "  const $class$& omResult() const {\n"
-              "      if (!result_) {\n"
-              "          ::OMMessageSupport::builderAlreadyBuilt(\"$builder$\");\n"
-              "      }\n"
-              "      return *result_;\n"
-              "  }\n"
-              "\n"
-              "  std::unique_ptr<$class$> result_;\n"
-              "};\n");
+    header.Print("\n");
+    members.comment("// Starts a new, empty message.\n");
+    members.add(vars_, "$builder$&", "clear()",
+                "    result_ = std::make_unique<$class$>();\n"
+                "    return *this;\n");
+    members.comment("// A new builder holding a copy of the message under construction.\n");
+    members.add(vars_, "$builder$", "clone() const",
+                "    $builder$ copy;\n"
+                "    copy.mergeFrom(omResult());\n"
+                "    return copy;\n");
+    header.Print(vars_,
+                 "static const $class$& defaultInstance() { return $class$::default_instance(); "
+                 "}\n");
+    members.add(vars_, "std::shared_ptr<const $class$>", "build()", "    return buildPartial();\n");
+    members.add(vars_, "std::shared_ptr<const $class$>", "buildPartial()",
+                "    return std::shared_ptr<const $class$>(omTake());\n");
+    header.Print(
+        "\n"
+        "// Present fields of `other` replace scalars and merge into messages, lists are\n"
+        "// appended, payloads replaced, unknown fields added.\n");
+    header.Print(vars_, "$builder$& mergeFrom(const $class$& other);\n");
+    header.Print(
+        "\n"
+        "// Decode into the message under construction until the end of the source. False\n"
+        "// and `error` on malformed input; the message then keeps what came before it.\n");
+    const char* sources[][3] = {
+        {"mergeFromCodedInputStream", "::google::protobuf::io::CodedInputStream& input", "input"},
+        {"mergeFromData", "std::string_view data", "data"},
+        {"mergeFromInputStream", "std::istream& stream", "stream"}};
+    for (const auto& from : sources) {
+        Vars vars = vars_;
+        vars["op"] = from[0];
+        vars["param"] = from[1];
+        vars["arg"] = from[2];
+        members.add(vars, "bool", "$op$($param$, ::platform::Error* error = nullptr)",
+                    "    return $op$($arg$, ::OMExtensionRegistry::empty(), error);\n");
+        members.add(vars, "bool",
+                    "$op$($param$, const ::OMExtensionRegistry& extensionRegistry,\n"
+                    "    ::platform::Error* error = nullptr)",
+                    "    return ::OMMessageSupport::mergeInto(omResult(), $arg$, "
+                    "extensionRegistry, error);\n");
+    }
+    header.Print(
+        "\n"
+        "// Hands the finished message over, for build() and the builders of enclosing\n"
+        "// messages.\n");
+    members.add(vars_, "std::unique_ptr<$class$>", "omTake()",
+                "    omResult().omFinish(nullptr);\n"
+                "    return std::move(result_);\n");
+    header.Outdent();
+    // omResult stays inline: the templates above use it.
+    header.Print(vars_,
+                 "\n"
+                 " private:\n"
+                 "  $class$& omResult() {\n"
+                 "      if (!result_) {\n"
+                 "          ::OMMessageSupport::builderAlreadyBuilt(\"$builder$\");\n"
+                 "      }\n"
+                 "      return *result_;\n"
+                 "  }\n"
+                 "  const $class$& omResult() const {\n"
+                 "      if (!result_) {\n"
+                 "          ::OMMessageSupport::builderAlreadyBuilt(\"$builder$\");\n"
+                 "      }\n"
+                 "      return *result_;\n"
+                 "  }\n"
+                 "\n"
+                 "  std::unique_ptr<$class$> result_;\n"
+                 "};\n");
 }
 
-void MessageWriter::writeInlineDefinitions(Printer& out) const {
-    out.Print(vars_,
-              "\n"
-              "inline $builder$ $class$::builder() { return $builder$(); }\n"
-              "inline $builder$ $class$::builderWithPrototype(const $class$& prototype) {\n"
-              "    $builder$ builder;\n"
-              "    builder.mergeFrom(prototype);\n"
-              "    return builder;\n"
-              "}\n");
+void MessageWriter::writeMessageDefinitions(Printer& source) const {
+    source.Print(vars_,
+                 "\n"
+                 "$builder$ $class$::builder() { return $builder$(); }\n"
+                 "$builder$ $class$::builderWithPrototype(const $class$& prototype) {\n"
+                 "    $builder$ builder;\n"
+                 "    builder.mergeFrom(prototype);\n"
+                 "    return builder;\n"
+                 "}\n");
     const char* sources[][2] = {
         {"parseFromData", "std::string_view data"},
         {"parseFromInputStream", "std::istream& stream"},
         {"parseFromCodedInputStream", "::google::protobuf::io::CodedInputStream& input"}};
-    for (const auto& source : sources) {
+    for (const auto& source_ : sources) {
         Vars vars = vars_;
-        vars["op"] = source[0];
-        vars["param"] = source[1];
-        vars["arg"] = std::string(source[1]).substr(std::string(source[1]).rfind(' ') + 1);
-        out.Print(
+        vars["op"] = source_[0];
+        vars["param"] = source_[1];
+        vars["arg"] = std::string(source_[1]).substr(std::string(source_[1]).rfind(' ') + 1);
+        source.Print(
             vars,
-            "inline std::shared_ptr<const $class$> $class$::$op$($param$,\n"
+            "std::shared_ptr<const $class$> $class$::$op$($param$,\n"
             "    ::platform::Error* error) {\n"
             "    return ::OMMessageSupport::parse<$class$>($arg$, "
             "::OMExtensionRegistry::empty(), error);\n"
             "}\n"
-            "inline std::shared_ptr<const $class$> $class$::$op$($param$,\n"
+            "std::shared_ptr<const $class$> $class$::$op$($param$,\n"
             "    const ::OMExtensionRegistry& extensionRegistry, ::platform::Error* error) {\n"
             "    return ::OMMessageSupport::parse<$class$>($arg$, extensionRegistry, error);\n"
             "}\n");
     }
-    out.Print(vars_,
-              "inline int32_t $class$::serializedSize() const {\n"
-              "    return ::OMMessageSupport::serializedSize(*this, omSerializedSize_);\n"
-              "}\n"
-              "inline std::string $class$::encode() const {\n"
-              "    return ::OMMessageSupport::encode(*this, serializedSize());\n"
-              "}\n"
-              "inline std::string $class$::encodeDelimited() const {\n"
-              "    return ::OMMessageSupport::encodeDelimited(*this, serializedSize());\n"
-              "}\n"
-              "inline void $class$::writeToCodedOutputStream(\n"
-              "    ::google::protobuf::io::CodedOutputStream& output) const {\n"
-              "    serializedSize();\n"
-              "    SerializeWithCachedSizes(&output);\n"
-              "}\n");
+    source.Print(vars_,
+                 "int32_t $class$::serializedSize() const {\n"
+                 "    return ::OMMessageSupport::serializedSize(*this, omSerializedSize_);\n"
+                 "}\n"
+                 "std::string $class$::encode() const {\n"
+                 "    return ::OMMessageSupport::encode(*this, serializedSize());\n"
+                 "}\n"
+                 "std::string $class$::encodeDelimited() const {\n"
+                 "    return ::OMMessageSupport::encodeDelimited(*this, serializedSize());\n"
+                 "}\n"
+                 "void $class$::writeToCodedOutputStream(\n"
+                 "    ::google::protobuf::io::CodedOutputStream& output) const {\n"
+                 "    serializedSize();\n"
+                 "    SerializeWithCachedSizes(&output);\n"
+                 "}\n");
 }
 
 void MessageWriter::writeSourceDefinitions(Printer& out) const {
@@ -687,29 +701,6 @@ void MessageWriter::writeSourceDefinitions(Printer& out) const {
         "    m.MergeFrom(other);\n"
         "    return *this;\n"
         "}\n");
-
-    for (int i = 0; i < message_->field_count(); ++i) {
-        const FieldDescriptor* field = message_->field(i);
-        if (!isMessage(field)) {
-            continue;
-        }
-        Vars vars = fieldVars(field);
-        if (field->is_repeated()) {
-            out.Print(vars,
-                      "\n"
-                      "$builder$& $builder$::add$Name$($fieldBuilder$& builder) {\n"
-                      "    omResult().mutable_$pb$()->AddAllocated(builder.omTake().release());\n"
-                      "    return *this;\n"
-                      "}\n");
-        } else {
-            out.Print(vars,
-                      "\n"
-                      "$builder$& $builder$::set$Name$Builder($fieldBuilder$& builder) {\n"
-                      "    omResult().set_allocated_$pb$(builder.omTake().release());\n"
-                      "    return *this;\n"
-                      "}\n");
-        }
-    }
 
     if (isEnvelope()) {
         out.Print(vars_,

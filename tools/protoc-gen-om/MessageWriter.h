@@ -8,6 +8,8 @@
 
 namespace omgen {
 
+class Members;
+
 // Writes the API of one message class: its additions inside protoc's class, its builder,
 // and their definitions.
 class MessageWriter {
@@ -19,16 +21,19 @@ class MessageWriter {
     std::string problem() const;
 
     void writeClassScope(google::protobuf::io::Printer& out) const;
-    void writeBuilder(google::protobuf::io::Printer& out) const;
-    void writeInlineDefinitions(google::protobuf::io::Printer& out) const;
+    // The builder's class goes to `header`, the definitions of its members to `source`.
+    void writeBuilder(google::protobuf::io::Printer& header,
+                      google::protobuf::io::Printer& source) const;
+    // The definitions of the class scope's members, for the source file.
+    void writeMessageDefinitions(google::protobuf::io::Printer& source) const;
     void writeSourceDefinitions(google::protobuf::io::Printer& out) const;
 
   private:
     using Vars = std::map<std::string, std::string>;
 
     Vars fieldVars(const google::protobuf::FieldDescriptor* field) const;
-    void writeReads(google::protobuf::io::Printer& out, const std::string& self) const;
-    void writeFieldWrites(google::protobuf::io::Printer& out,
+    void writeReads(const Members& members, const std::string& self) const;
+    void writeFieldWrites(const Members& members,
                           const google::protobuf::FieldDescriptor* field) const;
     void writeExtensionReads(google::protobuf::io::Printer& out, const std::string& self) const;
     void writeExtensionWrites(google::protobuf::io::Printer& out) const;
