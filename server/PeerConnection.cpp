@@ -114,6 +114,19 @@ void PeerConnection::closeAfterWrites() {
     }
 }
 
+void PeerConnection::reset() {
+    if (!open_) {
+        return;
+    }
+    asio::error_code ignored;
+    socket_.set_option(asio::socket_base::linger(true, 0), ignored);
+    open_ = false;
+    socket_.close(ignored);
+    if (auto listener = listener_.lock()) {
+        listener->peerConnectionDidClose(*this);
+    }
+}
+
 void PeerConnection::close() {
     if (!open_) {
         return;

@@ -45,6 +45,9 @@ class PeerConnection : public std::enable_shared_from_this<PeerConnection> {
     // Closes once what is queued has been written.
     void closeAfterWrites();
     void close();
+    // Closes at once with a reset instead of an orderly end: the peer sees the
+    // connection lost.
+    void reset();
 
     bool isOpen() const { return open_; }
     std::uint64_t id() const { return id_; }

@@ -152,6 +152,18 @@ void SessionService::pushToUser(const std::string& userId, const OMPushUp& push)
     }
 }
 
+void SessionService::dropUserConnections(const std::string& userId, bool reset) {
+    std::vector<std::shared_ptr<PeerConnection>> dropped;
+    for (const auto& [id, connection] : connections_) {
+        if (connection->userId == userId && connection->isOpen()) {
+            dropped.push_back(connection);
+        }
+    }
+    for (const auto& connection : dropped) {
+        reset ? connection->reset() : connection->close();
+    }
+}
+
 void SessionService::pushToAll(const OMPushUp& push) {
     for (const auto& [id, connection] : connections_) {
         replier_.push(*connection, push);
@@ -192,8 +204,12 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                             const OMRequest& request) {
     int kind = Replier::requestKind(request);
     const std::string& userId = connection->userId;
-    if (userId.empty() && !allowedAnonymously(kind)) {
+    if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind)) {
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));
+        return;
+    }
+    if (auto answer = accountDesk_.answer(kind, userId, request)) {
+        replier_.reply(connection, request, std::move(*answer));
         return;
     }
     using Root = OMRequestRoot;
