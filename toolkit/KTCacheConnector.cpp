@@ -52,42 +52,50 @@ void KTCacheConnector::findAll() {
     }
 }
 
-void KTCacheConnector::findAllObjects(const std::weak_ptr<KTAsyncRequestDelegate>& caller) {
+bool KTCacheConnector::findAllObjects(const std::weak_ptr<KTAsyncRequestDelegate>& caller) {
     std::lock_guard lock(loadingLock_);
     if (loaded_) {
-        return;
+        return false;
     }
     if (loadingRequestIdentifier_) {
         requestDelegates_[loadingRequestIdentifier_->requestId()].add(caller);
-        return;
+        return true;
     }
     std::optional<KTRequestIdentifier> load = loadAllObjects(weak_from_this());
     if (!load) {
-        platform::log::warning(
-            kTag, "No loading request identifier returned by repository : " + description());
-        return;
+        // A load that filled the cache at once has nothing to wait for.
+        if (!loaded_) {
+            platform::log::warning(
+                kTag, "No loading request identifier returned by repository : " + description());
+        }
+        return false;
     }
     Callers callers;
     callers.add(caller);
     requestDelegates_[load->requestId()] = std::move(callers);
     loadingRequestIdentifier_ = std::move(load);
+    return true;
 }
 
 std::optional<KTCacheConnector::Objects> KTCacheConnector::getAllObjects(
     const std::weak_ptr<KTAsyncRequestDelegate>& caller) {
-    {
-        std::lock_guard lock(loadingLock_);
-        if (loaded_) {
-            return getAllObjects();
-        }
+    if (findAllObjects(caller)) {
+        return std::nullopt;
     }
-    findAllObjects(caller);
-    return std::nullopt;
+    std::lock_guard lock(loadingLock_);
+    if (!loaded_) {
+        return std::nullopt;  // no load could be started: logged above
+    }
+    return allObjectsLocked();
 }
 
 KTCacheConnector::Objects KTCacheConnector::getAllObjects() {
     findAll();
     std::lock_guard lock(loadingLock_);
+    return allObjectsLocked();
+}
+
+KTCacheConnector::Objects KTCacheConnector::allObjectsLocked() const {
     Objects all;
     all.reserve(objects_.size());
     for (const auto& [identifier, object] : objects_) {
@@ -99,20 +107,21 @@ KTCacheConnector::Objects KTCacheConnector::getAllObjects() {
 KTCacheConnector::Object KTCacheConnector::objectWithId(const KTIdentifierValue& identifier) {
     findAll();
     std::lock_guard lock(loadingLock_);
+    return objectLocked(identifier);
+}
+
+KTCacheConnector::Object KTCacheConnector::objectLocked(const KTIdentifierValue& identifier) const {
     auto it = objects_.find(identifier);
     return it == objects_.end() ? nullptr : it->second;
 }
 
 KTCacheConnector::Object KTCacheConnector::objectWithId(
     const KTIdentifierValue& identifier, const std::weak_ptr<KTAsyncRequestDelegate>& caller) {
-    {
-        std::lock_guard lock(loadingLock_);
-        if (loaded_) {
-            return objectWithId(identifier);
-        }
+    if (findAllObjects(caller)) {
+        return nullptr;
     }
-    findAllObjects(caller);
-    return nullptr;
+    std::lock_guard lock(loadingLock_);
+    return objectLocked(identifier);
 }
 
 bool KTCacheConnector::storeLocked(const Object& object) {

@@ -62,14 +62,18 @@ class KTCacheConnector : public KTBaseConnector,
 
     // Makes sure a load has been started.
     void findAll();
-    // Starts the load if needed and queues `caller` for its result.
-    void findAllObjects(const std::weak_ptr<KTAsyncRequestDelegate>& caller);
-    // All objects when loaded; otherwise none, and `caller` is answered later.
+    // Starts the load if needed and queues `caller` for its result; false when
+    // there is nothing to wait for: the cache is loaded, also when its load filled
+    // it at once (a repository with nothing to load), and the caller reads it now.
+    bool findAllObjects(const std::weak_ptr<KTAsyncRequestDelegate>& caller);
+    // All objects when loaded, also when this very call's load filled the cache at
+    // once; otherwise none, and `caller` is answered when the load ends.
     std::optional<Objects> getAllObjects(const std::weak_ptr<KTAsyncRequestDelegate>& caller);
     // All cached values, in no particular order (a keyed list is one element).
     Objects getAllObjects();
     Object objectWithId(const KTIdentifierValue& identifier);
-    // The object when loaded; otherwise none, and `caller` is answered later.
+    // The object when loaded (none when absent), as getAllObjects(caller) decides;
+    // otherwise none, and `caller` is answered when the load ends.
     Object objectWithId(const KTIdentifierValue& identifier,
                         const std::weak_ptr<KTAsyncRequestDelegate>& caller);
 
@@ -134,6 +138,8 @@ class KTCacheConnector : public KTBaseConnector,
         std::function<void(KTCacheObjectDelegate&, const std::shared_ptr<KTCacheConnector>&)>;
 
     void startLoadLocked();
+    Objects allObjectsLocked() const;
+    Object objectLocked(const KTIdentifierValue& identifier) const;
     bool storeLocked(const Object& object);
     void observe(const Object& object);
     void stopObserving(const Object& object);

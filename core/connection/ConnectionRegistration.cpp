@@ -17,8 +17,7 @@
 #include "core/connection/sessions/UserSessionHolder.h"
 #include "toolkit/KTEventBus.h"
 
-void registerConnectionClasses(platform::di::Container& container,
-                               PushListenerLookup pushListener) {
+void registerConnectionClasses(platform::di::Container& container) {
     using platform::di::Container;
     using platform::di::Scope;
 
@@ -36,23 +35,28 @@ void registerConnectionClasses(platform::di::Container& container,
         return UserSessionHolder::create(c.object<KTEventBus>());
     });
 
-    // Providers are made anew for every binding and every one-shot session.
-    auto providers = [pushListener](Container& c) {
+    // Providers are made anew for every binding and every one-shot session. The
+    // aggregator is looked up when the first client is made, not before: making it
+    // makes the managers, which may need the stores themselves.
+    auto providers = [](Container& c) {
         const SessionSettings settings = *c.object<SessionSettings>();
-        return [settings, pushListener] {
-            return SessionProvider::create(settings, [settings, pushListener] {
-                std::shared_ptr<MessageListening> listener =
-                    pushListener ? pushListener() : nullptr;
-                return ProtobufClient::create({}, listener, settings.maximumFrameSize);
+        platform::di::Factory<PushAggregator> aggregator = c.factory<PushAggregator>();
+        return [settings, aggregator] {
+            return SessionProvider::create(settings, [settings, aggregator] {
+                auto client = ProtobufClient::create({}, {}, settings.maximumFrameSize);
+                aggregator()->addClient(client);
+                return client;
             });
         };
     };
     container.registerClass<SessionStore>(Scope::Shared, [providers](Container& c) {
         return std::make_shared<SessionStore>(*c.object<SessionSettings>(), c.object<KTEventBus>(),
-                                              c.object<UserSessionHolder>(), providers(c));
+                                              c.object<UserSessionHolder>(), providers(c),
+                                              c.object<ConnectionRoleRegistry>());
     });
     container.registerClass<MediaSessionStore>(Scope::Shared, [providers](Container& c) {
         return std::make_shared<MediaSessionStore>(*c.object<SessionSettings>(),
-                                                   c.object<KTEventBus>(), providers(c));
+                                                   c.object<KTEventBus>(), providers(c),
+                                                   c.object<ConnectionRoleRegistry>());
     });
 }

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "core/connection/client/MessageListening.h"
 #include "platform/di/Container.h"
-
-#include <functional>
-#include <memory>
 
 // The connection layer's list of the composition root (registerCore): registers
 // with a container the shared objects of the layer, SessionSettings,
@@ -15,9 +11,8 @@
 // and the listeners, PushAggregator). A test or the start-up that registers its
 // own SessionSettings first keeps it.
 //
-// `pushListener`, when given, is asked at each new client for the listener of
-// the server pushes (the push aggregator), so that every connected client, main,
-// conference or one-shot, passes its pushes to it.
-using PushListenerLookup = std::function<std::shared_ptr<MessageListening>()>;
-void registerConnectionClasses(platform::di::Container& container,
-                               PushListenerLookup pushListener = {});
+// Every client that the session stores make, main, conference or one-shot, has
+// the container's push aggregator installed as its listener before it connects;
+// the stores record their main and conference connections in the container's
+// ConnectionRoleRegistry, so that the aggregator takes the pushes of those.
+void registerConnectionClasses(platform::di::Container& container);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/managers/ConferenceManaging.h"
+#include "core/managers/ManagerDelegates.h"
 #include "platform/di/Container.h"
-#include "toolkit/KTDelegateArray.h"
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // Records who registers with the conference manager: the container's binding of
@@ -24,6 +23,5 @@ class ConferenceDelegateList : public ConferenceManaging {
     std::size_t count() const;
 
   private:
-    mutable std::mutex mutex_;
-    KTDelegateArray<ConferenceManagerDelegate> delegates_;
+    ManagerDelegates<ConferenceManagerDelegate> delegates_;
 };

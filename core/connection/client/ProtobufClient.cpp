@@ -67,9 +67,14 @@ void ProtobufClient::connect(const ConnectionConfiguration& configuration, platf
     if (!aggregator_.expired()) {
         addListener(aggregator_, std::make_unique<PushFilter>());
     }
+    std::shared_ptr<ProtobufClientDelegate> delegate;
     {
         std::lock_guard lock(mutex_);
         protobufConnection_ = connection;
+        delegate = delegate_.lock();
+    }
+    if (delegate) {
+        delegate->clientWillOpenConnection(*this, connection->connectionId());
     }
 
     platform::Error failure;
@@ -95,6 +100,11 @@ void ProtobufClient::connect(const ConnectionConfiguration& configuration, platf
 bool ProtobufClient::connected() const {
     auto connection = currentConnection();
     return connection && connection->isConnected();
+}
+
+std::uint64_t ProtobufClient::connectionId() const {
+    auto connection = currentConnection();
+    return connection ? connection->connectionId() : 0;
 }
 
 void ProtobufClient::disconnect() {

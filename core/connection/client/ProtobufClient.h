@@ -14,6 +14,7 @@
 #include "platform/runloop/SerialQueue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,9 @@ class ProtobufClient : public ProtobufConnectionDelegate,
     // for it; success leaves `error` untouched.
     void connect(const ConnectionConfiguration& configuration, platform::Error* error);
     bool connected() const;
+    // The id of the current connection (MessageOrigin), made at each connect; 0 before
+    // the first and after a disconnect.
+    std::uint64_t connectionId() const;
     // Ends every waiting request, closes and drops the connection. The client can
     // connect again.
     void disconnect();

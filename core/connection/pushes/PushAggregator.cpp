@@ -1,5 +1,6 @@
 #include "core/connection/pushes/PushAggregator.h"
 
+#include "core/connection/client/PushFilter.h"
 #include "platform/di/Object.h"
 #include "platform/log/Log.h"
 #include "toolkit/KTGUID.h"
@@ -8,6 +9,7 @@
 
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -101,6 +103,20 @@ void PushAggregator::initializeManagers(platform::di::Container& container) {
             platform::log::debug(kLogTag, "No manager named " + name);
         }
     }
+}
+
+void PushAggregator::addClient(const std::shared_ptr<ProtobufClient>& client) {
+    if (!client) {
+        throw std::invalid_argument("client can't be nil");
+    }
+    client->addListener(weak_from_this(), std::make_unique<PushFilter>());
+}
+
+void PushAggregator::removeClient(const std::shared_ptr<ProtobufClient>& client) {
+    if (!client) {
+        throw std::invalid_argument("client can't be nil");
+    }
+    client->removeListener(this);
 }
 
 void PushAggregator::subscribe(const std::shared_ptr<PushHandling>& manager) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/connection/client/MessageListening.h"
+#include "core/connection/client/ProtobufClient.h"
 #include "core/connection/pushes/ListenerArrayBuilder.h"
 #include "core/connection/pushes/PushHandling.h"
 #include "core/connection/pushes/PushListening.h"
@@ -27,7 +28,9 @@
 // size, never its fields, which carry security tokens, authorisation parameters
 // and session descriptions. A manager that throws is logged and the payload still
 // reaches the managers after it.
-class PushAggregator final : public MessageListening, public PushPublishing {
+class PushAggregator final : public MessageListening,
+                             public PushPublishing,
+                             public std::enable_shared_from_this<PushAggregator> {
   public:
     static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
 
@@ -43,6 +46,14 @@ class PushAggregator final : public MessageListening, public PushPublishing {
     void awakeFromContainer(platform::di::Container& container);
     // Makes the managers by name from `container`, the one that made the aggregator.
     void initializeManagers(platform::di::Container& container);
+
+    // Installs the aggregator as the client's one listener, through a push filter;
+    // the client holds it weakly. Made before the client connects, so that no push
+    // of its connections slips past. A missing client is a programming error
+    // (std::invalid_argument "client can't be nil").
+    void addClient(const std::shared_ptr<ProtobufClient>& client);
+    // Takes the aggregator off the client's listener, if it is there.
+    void removeClient(const std::shared_ptr<ProtobufClient>& client);
 
     // Held weakly; each at most once.
     void subscribe(const std::shared_ptr<PushHandling>& manager);

@@ -6,8 +6,15 @@
 #include "core/connection/events/ConnectionClosingMonitorEvent.h"
 
 MainClientLifecycleDelegate::MainClientLifecycleDelegate(
-    std::shared_ptr<KTEventBus> eventBus, std::shared_ptr<UserSessionHolder> userSessionHolder)
-    : eventBus_(std::move(eventBus)), userSessionHolder_(std::move(userSessionHolder)) {}
+    std::shared_ptr<KTEventBus> eventBus, std::shared_ptr<UserSessionHolder> userSessionHolder,
+    std::shared_ptr<ConnectionRoleRegistry> connectionRoles)
+    : eventBus_(std::move(eventBus)),
+      userSessionHolder_(std::move(userSessionHolder)),
+      role_(std::move(connectionRoles)) {}
+
+void MainClientLifecycleDelegate::clientWillOpenConnection(std::uint64_t connectionId) {
+    role_.recordMain(connectionId);
+}
 
 void MainClientLifecycleDelegate::clientDidBeginConnectingToEndPoint(const KTIPEndPoint& endPoint) {
     eventBus_->publishEvent(
@@ -31,6 +38,7 @@ void MainClientLifecycleDelegate::clientDidCloseOnError(const platform::Error& e
 }
 
 void MainClientLifecycleDelegate::publishClosed(std::optional<platform::Error> error) {
+    role_.forget();
     // Taken before any follower of the event clears the user id.
     const bool wasAuthenticated = userSessionHolder_ && userSessionHolder_->isConnected();
     eventBus_->publishEvent(

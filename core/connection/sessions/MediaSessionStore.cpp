@@ -4,13 +4,15 @@
 #include "core/connection/sessions/MediaClientLifecycleDelegate.h"
 
 MediaSessionStore::MediaSessionStore(SessionSettings settings, std::shared_ptr<KTEventBus> eventBus,
-                                     ProviderFactory providerFactory)
+                                     ProviderFactory providerFactory,
+                                     std::shared_ptr<ConnectionRoleRegistry> connectionRoles)
     : settings_(std::move(settings)),
       eventBus_(std::move(eventBus)),
       providerFactory_(providerFactory ? std::move(providerFactory)
                                        : ProviderFactory([settings = settings_] {
                                              return SessionProvider::create(settings);
-                                         })) {}
+                                         })),
+      connectionRoles_(std::move(connectionRoles)) {}
 
 void MediaSessionStore::registerMediaSession(const std::string& host, std::int64_t port,
                                              const std::string& conferenceId,
@@ -28,9 +30,14 @@ void MediaSessionStore::registerMediaSession(const std::string& host, std::int64
         provider = providerFactory_();
         mediaSessions_.emplace(conferenceId, provider);
     }
-    provider->setEndPoint(KTIPEndPoint(host, static_cast<std::int32_t>(port)),
-                          std::make_shared<MediaClientLifecycleDelegate>(conferenceId, eventBus_),
-                          error);
+    auto lifecycle =
+        std::make_shared<MediaClientLifecycleDelegate>(conferenceId, eventBus_, connectionRoles_);
+    platform::Error failure;
+    provider->setEndPoint(KTIPEndPoint(host, static_cast<std::int32_t>(port)), lifecycle, &failure);
+    if (failure.isSet()) {
+        lifecycle->connectionFailed();
+        platform::setError(error, std::move(failure));
+    }
     // A leave that came during the connect has forgotten the provider: close it now.
     if (registered(conferenceId) != provider) {
         provider->end();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/connection/sessions/ConnectionRoleRegistry.h"
 #include "core/connection/sessions/Session.h"
 #include "core/connection/sessions/SessionProvider.h"
 #include "core/connection/sessions/SessionSettings.h"
@@ -28,13 +29,16 @@ class NoMediaSessionError : public std::logic_error {
 };
 
 // One connection per joined conference, to that conference's manager, keyed by
-// the conference GUID's string form.
+// the conference GUID's string form. `connectionRoles`, when given, holds each of
+// them as that conference's connection while it is up; the one-shot sessions are
+// recorded nowhere.
 class MediaSessionStore {
   public:
     using ProviderFactory = std::function<std::shared_ptr<SessionProvider>()>;
 
     MediaSessionStore(SessionSettings settings, std::shared_ptr<KTEventBus> eventBus,
-                      ProviderFactory providerFactory = {});
+                      ProviderFactory providerFactory = {},
+                      std::shared_ptr<ConnectionRoleRegistry> connectionRoles = {});
     MediaSessionStore(const MediaSessionStore&) = delete;
     MediaSessionStore& operator=(const MediaSessionStore&) = delete;
 
@@ -59,6 +63,7 @@ class MediaSessionStore {
     const SessionSettings settings_;
     const std::shared_ptr<KTEventBus> eventBus_;
     const ProviderFactory providerFactory_;
+    const std::shared_ptr<ConnectionRoleRegistry> connectionRoles_;
     std::mutex mutex_;  // guards mediaSessions_
     std::map<std::string, std::shared_ptr<SessionProvider>> mediaSessions_;
 };

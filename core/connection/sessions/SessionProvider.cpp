@@ -117,6 +117,20 @@ bool SessionProvider::isBound() const {
     return protobufClient_ && protobufClient_->connected();
 }
 
+void SessionProvider::clientWillOpenConnection(ProtobufClient& client, std::uint64_t connectionId) {
+    std::shared_ptr<ClientLifecycleDelegate> delegate;
+    {
+        std::lock_guard lock(mutex_);
+        if (protobufClient_.get() != &client) {
+            return;
+        }
+        delegate = lifecycleDelegate_;
+    }
+    if (delegate) {
+        delegate->clientWillOpenConnection(connectionId);
+    }
+}
+
 void SessionProvider::clientDidCloseConnectionOnError(ProtobufClient& client,
                                                       const platform::Error& error) {
     std::shared_ptr<ProtobufClient> dropped;

@@ -45,6 +45,8 @@ class SessionProvider : public ProtobufClientDelegate,
     void end();
     bool isBound() const;
 
+    // ProtobufClientDelegate: the bound client is about to open a connection.
+    void clientWillOpenConnection(ProtobufClient& client, std::uint64_t connectionId) override;
     // ProtobufClientDelegate: the peer or the network closed the bound connection.
     void clientDidCloseConnectionOnError(ProtobufClient& client,
                                          const platform::Error& error) override;

@@ -17,7 +17,8 @@ std::optional<KTIPEndPoint> usableEndPoint(const std::string& host, std::int64_t
 
 SessionStore::SessionStore(SessionSettings settings, std::shared_ptr<KTEventBus> eventBus,
                            std::shared_ptr<UserSessionHolder> userSessionHolder,
-                           ProviderFactory providerFactory)
+                           ProviderFactory providerFactory,
+                           std::shared_ptr<ConnectionRoleRegistry> connectionRoles)
     : settings_(std::move(settings)),
       eventBus_(std::move(eventBus)),
       userSessionHolder_(std::move(userSessionHolder)),
@@ -25,6 +26,7 @@ SessionStore::SessionStore(SessionSettings settings, std::shared_ptr<KTEventBus>
                                        : ProviderFactory([settings = settings_] {
                                              return SessionProvider::create(settings);
                                          })),
+      connectionRoles_(std::move(connectionRoles)),
       sessionProvider_(providerFactory_()),
       defaultHostPort_(settings_.defaultHostPort),
       defaultHostAddress_(settings_.defaultHostAddress) {}
@@ -72,10 +74,11 @@ std::unique_ptr<Session> SessionStore::openSession(platform::Error* error) {
             return nullptr;
         }
         platform::Error failure;
-        sessionProvider_->setEndPoint(
-            *endPoint, std::make_shared<MainClientLifecycleDelegate>(eventBus_, userSessionHolder_),
-            &failure);
+        auto lifecycle = std::make_shared<MainClientLifecycleDelegate>(
+            eventBus_, userSessionHolder_, connectionRoles_);
+        sessionProvider_->setEndPoint(*endPoint, lifecycle, &failure);
         if (failure.isSet()) {
+            lifecycle->connectionFailed();
             platform::setError(error, std::move(failure));
             return nullptr;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/connection/sessions/ConnectionRoleRegistry.h"
 #include "core/connection/sessions/Session.h"
 #include "core/connection/sessions/SessionProvider.h"
 #include "core/connection/sessions/SessionSettings.h"
@@ -17,7 +18,9 @@
 
 // The one main connection to the session server, and the one-shot anonymous and
 // background sessions. The main connection goes to the server that the version
-// check named; its lifecycle goes to the bus.
+// check named; its lifecycle goes to the bus, and `connectionRoles`, when given,
+// holds it as the main connection while it is up. One-shot connections are
+// recorded nowhere: their pushes are nobody's.
 class SessionStore {
   public:
     using ProviderFactory = std::function<std::shared_ptr<SessionProvider>()>;
@@ -25,7 +28,8 @@ class SessionStore {
     // `providerFactory` makes each provider (by default a plain one of `settings`).
     SessionStore(SessionSettings settings, std::shared_ptr<KTEventBus> eventBus,
                  std::shared_ptr<UserSessionHolder> userSessionHolder,
-                 ProviderFactory providerFactory = {});
+                 ProviderFactory providerFactory = {},
+                 std::shared_ptr<ConnectionRoleRegistry> connectionRoles = {});
     SessionStore(const SessionStore&) = delete;
     SessionStore& operator=(const SessionStore&) = delete;
 
@@ -55,6 +59,7 @@ class SessionStore {
     const std::shared_ptr<KTEventBus> eventBus_;
     const std::shared_ptr<UserSessionHolder> userSessionHolder_;
     const ProviderFactory providerFactory_;
+    const std::shared_ptr<ConnectionRoleRegistry> connectionRoles_;
 
     // Held while binding, up to the connect time-out, so that concurrent callers
     // bind once.

@@ -9,6 +9,8 @@
 #include "core/connection/events/ConnectionClosedMonitorEvent.h"
 #include "core/connection/events/ConnectionClosingMonitorEvent.h"
 #include "core/connection/events/MediaConnectionClosedMonitorEvent.h"
+#include "core/connection/pushes/PushAggregator.h"
+#include "core/connection/sessions/ConnectionRoleRegistry.h"
 #include "core/connection/sessions/MediaSessionStore.h"
 #include "core/connection/sessions/SessionStore.h"
 #include "core/connection/sessions/UserSessionHolder.h"
@@ -22,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -247,12 +251,41 @@ TEST_F(SessionStoreTest, DemoUserIsTheLoggedInUserOrOneRandomIdPerRun) {
     EXPECT_EQ(holder->demoUserId(), random);
 }
 
-TEST_F(SessionStoreTest, ContainerMakesSharedStoresWhoseClientsPassPushesToTheListener) {
+// Records the payloads the aggregator hands it, on the delivery thread.
+class RecordingManager : public PushHandling {
+  public:
+    bool canHandleType(std::string_view className) const override {
+        return className == "OMOwnPresenceUpdatedPushUp";
+    }
+    void handle(const std::shared_ptr<const google::protobuf::Message>& payload) override {
+        std::lock_guard lock(mutex_);
+        classes_.push_back(payload->GetDescriptor()->name());
+        changed_.notify_all();
+    }
+    std::vector<std::string> waitFor(std::size_t count, std::chrono::milliseconds timeout = 5s) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, timeout, [&] { return classes_.size() >= count; });
+        return classes_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> classes_;
+};
+
+std::shared_ptr<const OMClientMessageUp> ownPresencePush() {
+    return testpeer::push(OMPushUpRoot::ownPresenceUpdatedPushUp(),
+                          *OMOwnPresenceUpdatedPushUp::builder().setTimestamp(5).build());
+}
+
+TEST_F(SessionStoreTest, ContainerMakesSharedStoresWhoseMainConnectionPassesPushesToTheAggregator) {
     platform::di::Container container;
     container.registerInstance(std::make_shared<SessionSettings>(settings()));
     container.registerInstance(bus);
-    auto aggregator = std::make_shared<testpeer::RecordingListener>();
-    registerConnectionClasses(container, [aggregator] { return aggregator; });
+    registerConnectionClasses(container);
+    auto manager = std::make_shared<RecordingManager>();
+    container.object<PushAggregator>()->subscribe(manager);
 
     auto shared = container.object<SessionStore>();
     ASSERT_EQ(container.object<SessionStore>(), shared);
@@ -262,12 +295,62 @@ TEST_F(SessionStoreTest, ContainerMakesSharedStoresWhoseClientsPassPushesToTheLi
     ASSERT_TRUE(shared->openSession(&error)) << error.description;
     auto server = namedServer.nextConnection();
     ASSERT_TRUE(server);
-    auto presence = OMOwnPresenceUpdatedPushUp::builder().setTimestamp(5).build();
-    server->send(*testpeer::push(OMPushUpRoot::ownPresenceUpdatedPushUp(), *presence));
-    auto heard = aggregator->waitFor(1);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].origin.endPoint.host(), "127.0.0.2");
+    // No role recorded by the test: the store recorded its main connection.
+    server->send(*ownPresencePush());
+    EXPECT_EQ(manager->waitFor(1), std::vector<std::string>{"OMOwnPresenceUpdatedPushUp"});
+
+    // The one-shot connection's push is dropped; the main one's after it arrives.
+    auto oneShot = shared->openAnonymousSession(&error);
+    ASSERT_TRUE(oneShot) << error.description;
+    auto oneShotServer = defaultServer.nextConnection();
+    ASSERT_TRUE(oneShotServer);
+    oneShotServer->send(*ownPresencePush());
+    server->send(*ownPresencePush());
+    EXPECT_EQ(manager->waitFor(2).size(), 2u);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(manager->waitFor(3, 0ms).size(), 2u) << "the one-shot push reached a manager";
     shared->endSession();
+}
+
+TEST_F(SessionStoreTest, MainConnectionIsRecordedWhileItIsUp) {
+    auto roles = std::make_shared<ConnectionRoleRegistry>();
+    auto client = std::make_shared<std::shared_ptr<ProtobufClient>>();
+    SessionStore recorded(
+        settings(), bus, holder,
+        [this, client] {
+            return SessionProvider::create(settings(), [client] {
+                *client = ProtobufClient::create();
+                return *client;
+            });
+        },
+        roles);
+    recorded.setServerHost("127.0.0.2");
+    platform::Error error;
+    ASSERT_TRUE(recorded.openSession(&error)) << error.description;
+    const std::uint64_t main = (*client)->connectionId();
+    ASSERT_NE(main, 0u);
+    auto role = roles->roleOfConnection(main);
+    ASSERT_TRUE(role);
+    EXPECT_EQ(role->role, ConnectionRoleRegistry::Role::Main);
+
+    // A one-shot connection is nobody's.
+    auto oneShot = recorded.openAnonymousSession(&error);
+    ASSERT_TRUE(oneShot) << error.description;
+    ASSERT_NE((*client)->connectionId(), main);
+    EXPECT_FALSE(roles->roleOfConnection((*client)->connectionId()));
+
+    recorded.endSession();
+    EXPECT_FALSE(roles->roleOfConnection(main)) << "forgotten at the end";
+
+    // Closed by the server: forgotten too.
+    ASSERT_TRUE(recorded.openSession(&error)) << error.description;
+    const std::uint64_t second = (*client)->connectionId();
+    EXPECT_TRUE(roles->roleOfConnection(second));
+    namedServer.nextConnection();
+    auto server = namedServer.nextConnection();
+    ASSERT_TRUE(server);
+    server->close();
+    EXPECT_TRUE(eventually([&] { return !roles->roleOfConnection(second); }));
 }
 
 class MediaSessionStoreTest : public SessionStoreTest {
@@ -346,6 +429,48 @@ TEST_F(MediaSessionStoreTest, FailedRegistrationStaysUntilTheLeave) {
     media.endMediaSession(conference);
     media.registerMediaSession("127.0.0.2", defaultServer.port(), conference.string(), &error);
     EXPECT_TRUE(media.openMediaSession(conference));
+}
+
+TEST_F(MediaSessionStoreTest, EachConferenceConnectionIsRecordedUnderItsConference) {
+    auto roles = std::make_shared<ConnectionRoleRegistry>();
+    std::vector<std::shared_ptr<ProtobufClient>> clients;
+    std::mutex clientsMutex;
+    MediaSessionStore recorded(
+        settings(), bus,
+        [this, &clients, &clientsMutex] {
+            return SessionProvider::create(settings(), [&clients, &clientsMutex] {
+                std::lock_guard lock(clientsMutex);
+                return clients.emplace_back(ProtobufClient::create());
+            });
+        },
+        roles);
+    const KTGUID other = KTGUID::random();
+    platform::Error error;
+    recorded.registerMediaSession("127.0.0.2", defaultServer.port(), conference.string(), &error);
+    recorded.registerMediaSession("127.0.0.2", defaultServer.port(), other.string(), &error);
+    ASSERT_TRUE(error.domain.empty()) << error.description;
+    ASSERT_EQ(clients.size(), 2u);
+    const std::uint64_t first = clients[0]->connectionId();
+    const std::uint64_t second = clients[1]->connectionId();
+    for (auto [connection, expected] : {std::pair{first, conference}, std::pair{second, other}}) {
+        auto role = roles->roleOfConnection(connection);
+        ASSERT_TRUE(role);
+        EXPECT_EQ(role->role, ConnectionRoleRegistry::Role::Conference);
+        EXPECT_EQ(role->conferenceId, expected);
+    }
+    auto oneShot = recorded.openAnonymousMediaSession("127.0.0.2", defaultServer.port(), &error);
+    ASSERT_TRUE(oneShot);
+    EXPECT_FALSE(roles->roleOfConnection(clients.back()->connectionId()));
+
+    recorded.endMediaSession(conference);
+    EXPECT_FALSE(roles->roleOfConnection(first)) << "forgotten at the leave";
+    EXPECT_TRUE(roles->roleOfConnection(second));
+    auto firstServer = namedServer.nextConnection();
+    auto secondServer = namedServer.nextConnection();
+    ASSERT_TRUE(secondServer);
+    secondServer->close();
+    EXPECT_TRUE(eventually([&] { return !roles->roleOfConnection(second); }))
+        << "forgotten when the server closes it";
 }
 
 TEST_F(MediaSessionStoreTest, ServerNamedEndPointsAreCheckedBeforeConnecting) {

@@ -369,10 +369,20 @@ TEST_F(CacheConnectorTest, RepositoryFilledAtOnceNeedsNoLoad) {
     EXPECT_TRUE(local->isLoaded());
     EXPECT_FALSE(capture.sink().contains("No loading request identifier"));
 
+    // A caller that asks with a delegate is answered at once: there is no load to wait for.
     auto other = std::make_shared<LocalRepository>();
     auto caller = std::make_shared<Caller>();
-    other->findAllObjects(caller);
-    EXPECT_TRUE(capture.sink().contains("No loading request identifier returned by repository"));
+    auto all = other->getAllObjects(caller);
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->empty());
+    EXPECT_TRUE(other->isLoaded());
+    auto third = std::make_shared<LocalRepository>();
+    EXPECT_EQ(third->objectWithId(std::string("a"), caller), nullptr);
+    EXPECT_TRUE(third->isLoaded());
+    EXPECT_FALSE(third->findAllObjects(caller));
+    drain();
+    EXPECT_TRUE(caller->succeeded.empty() && caller->failed.empty());
+    EXPECT_FALSE(capture.sink().contains("No loading request identifier"));
 }
 
 TEST_F(CacheConnectorTest, ConcurrentWritersKeepTheCacheWhole) {
