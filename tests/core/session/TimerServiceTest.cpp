@@ -1,4 +1,5 @@
 #include "core/services/TimerService.h"
+#include "platform/log/Log.h"
 #include "toolkit/KTDateAdditions.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ TEST(TimerService, AReferenceMeasuresTheOffsetAndZeroResetsItKeepingTheReference
 // Log-in handlers write the offset on their queue while conference handlers read it
 // on theirs; the tsan preset runs this case.
 TEST(TimerService, OneWriterAndReadersOnOtherThreadsShareTheOffset) {
+    platform::log::ScopedCapture quiet;  // a line per reference set
+    platform::log::setDefaultSinksEnabled(false);
     TimerService timer;
     std::atomic<bool> done{false};
     std::vector<std::thread> readers;
@@ -62,6 +65,7 @@ TEST(TimerService, OneWriterAndReadersOnOtherThreadsShareTheOffset) {
     for (auto& reader : readers) {
         reader.join();
     }
+    platform::log::setDefaultSinksEnabled(true);
 }
 
 }  // namespace
