@@ -281,6 +281,19 @@ TEST_F(ManifestServiceTest, TheReferralImageIsDownloadedOncePerRunAndDeliveredOn
     EXPECT_EQ(deliveries, 1);
 }
 
+TEST_F(ManifestServiceTest, AReferralImageOverItsCapIsNotKept) {
+    server_.setRoute("/referral.png", {200, std::string(64, 'x')});
+    serve("<ombrel><mac><versions minimal=\"1.0\"/><referral image=\"" +
+          server_.address("/referral.png") + "\"/></mac></ombrel>");
+    auto manifest = freshService([](ManifestSettings& s) { s.maximumImageBytes = 16; });
+    ASSERT_TRUE(manifest->checkManifestVersion());
+    ASSERT_TRUE(mainQueue_.queue().runUntil(
+        [&] { return server_.requestCount("/referral.png") == 1; }, 10s));
+    mainQueue_.queue().runUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(manifest->referralImage().has_value());
+    EXPECT_EQ(manifest->minimalVersion(), "1.0");
+}
+
 // The fetch runs on a log-in handler's queue while screens read on the main thread;
 // the tsan preset runs this case.
 TEST_F(ManifestServiceTest, AFetchOnAQueueAndReadsFromTheMainThreadDoNotRace) {
