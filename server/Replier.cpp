@@ -16,6 +16,20 @@ OMResponse errorWithMessage(const Extension& extension, const std::string& messa
     return response;
 }
 
+// The answer with its payload emptied: a response of the expected kind that leaves
+// every field out.
+OMResponse withoutPayloadFields(OMResponse answer) {
+    std::vector<const google::protobuf::FieldDescriptor*> fields;
+    answer.GetReflection()->ListFields(answer, &fields);
+    for (const auto* field : fields) {
+        if (field->is_extension() && !field->is_repeated() &&
+            field->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) {
+            answer.GetReflection()->MutableMessage(&answer, field)->Clear();
+        }
+    }
+    return answer;
+}
+
 }  // namespace
 
 int Replier::requestKind(const OMRequest& request) {
@@ -95,6 +109,9 @@ void Replier::reply(const std::shared_ptr<PeerConnection>& connection, const OMR
             return;
         case RequestAction::Kind::Close:
             connection->close();
+            return;
+        case RequestAction::Kind::Bare:
+            send(*connection, withoutPayloadFields(std::move(answer)), messageId);
             return;
     }
 }

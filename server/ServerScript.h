@@ -19,6 +19,7 @@ struct RequestAction {
         WrongPayload,  // a response of another kind than the one expected
         Silence,       // no answer at all
         Close,         // the connection is closed instead of answering
+        Bare,          // the normal answer's payload with none of its fields set
     };
     Kind kind = Kind::Silence;
     std::chrono::milliseconds delay{0};

@@ -5,6 +5,7 @@
 #include "server/AccountDesk.h"
 #include "server/AccountStore.h"
 #include "server/ConferenceMedia.h"
+#include "server/RequestJournal.h"
 #include "server/ServerScript.h"
 #include "server/ServerSettings.h"
 
@@ -50,6 +51,8 @@ class SessionServer {
 
     // Scripting: how given request kinds are answered, frame splitting, refusals.
     ServerScript& script() { return *script_; }
+    // What the server received, on which connection.
+    const RequestJournal& journal() const { return *journal_; }
 
     // Sends `push` to every logged-in session of `userId` (16 wire bytes of its GUID).
     void pushToUser(const std::string& userId, const OMPushUp& push);
@@ -82,6 +85,7 @@ class SessionServer {
 
     ServerSettings settings_;
     std::shared_ptr<ServerScript> script_;
+    std::shared_ptr<RequestJournal> journal_;
     // Before the io_context and the service: it outlives the media of every conference.
     std::shared_ptr<ConferenceMediaMaker> media_;
     std::unique_ptr<asio::io_context> context_;

@@ -49,13 +49,15 @@ bool allowedAnonymously(int kind) {
 
 SessionService::SessionService(asio::io_context& context, ServerSettings settings,
                                AccountStore accounts, std::shared_ptr<ServerScript> script,
-                               ConferenceMediaMaker* mediaMaker)
+                               ConferenceMediaMaker* mediaMaker,
+                               std::shared_ptr<RequestJournal> journal)
     : context_(context),
       acceptor_(context),
       settings_(std::move(settings)),
       accounts_(std::move(accounts)),
       replier_(context, std::move(script)),
-      mediaMaker_(mediaMaker) {
+      mediaMaker_(mediaMaker),
+      journal_(std::move(journal)) {
     for (const auto& account : accounts_.accounts()) {
         users_[account.userId];
     }
@@ -110,6 +112,7 @@ void SessionService::accept() {
             auto connection =
                 std::make_shared<PeerConnection>(std::move(socket), self->settings_.maxFrameSize);
             self->connections_[connection->id()] = connection;
+            self->journal_->connectionOpened(connection->id());
             connection->start(self);
         }
         self->accept();
@@ -127,6 +130,7 @@ void SessionService::peerConnectionDidReceive(PeerConnection& connection,
 void SessionService::peerConnectionDidClose(PeerConnection& connection) {
     auto self = connection.shared_from_this();
     connections_.erase(connection.id());
+    journal_->connectionClosed(connection.id());
     for (auto& [id, conference] : conferences_) {
         conference->peerConnectionDidClose(connection);
     }
@@ -203,6 +207,7 @@ Conference* SessionService::conferenceFor(const OMRequest& request) {
 void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                             const OMRequest& request) {
     int kind = Replier::requestKind(request);
+    journal_->requestReceived(connection->id(), kind, request);
     const std::string& userId = connection->userId;
     if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind)) {
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));

@@ -5,6 +5,7 @@
 #include "server/Conference.h"
 #include "server/PeerConnection.h"
 #include "server/Replier.h"
+#include "server/RequestJournal.h"
 #include "server/ServerSettings.h"
 
 #include <asio.hpp>
@@ -24,7 +25,8 @@ class SessionService : public PeerConnectionListener,
                        public std::enable_shared_from_this<SessionService> {
   public:
     SessionService(asio::io_context& context, ServerSettings settings, AccountStore accounts,
-                   std::shared_ptr<ServerScript> script, ConferenceMediaMaker* mediaMaker);
+                   std::shared_ptr<ServerScript> script, ConferenceMediaMaker* mediaMaker,
+                   std::shared_ptr<RequestJournal> journal);
 
     // Binds the session listener; the port it got, or 0 with `error` set.
     std::uint16_t listen(std::string* error);
@@ -90,6 +92,7 @@ class SessionService : public PeerConnectionListener,
     std::map<std::string, Meeting> meetings_;
     std::map<std::string, std::shared_ptr<Conference>> conferences_;
     ConferenceMediaMaker* mediaMaker_;  // null: conferences have no media
+    const std::shared_ptr<RequestJournal> journal_;
     const std::shared_ptr<MailOutbox> mailOutbox_ = std::make_shared<MailOutbox>();
     AccountDesk accountDesk_{accounts_, mailOutbox_};
 };

@@ -5,14 +5,13 @@
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Shell/ViewEffects.h"
 #include "ViewController/Theme/ThemeColors.h"
-#include "core/connection/requests/RequestBuilder.h"
 #include "core/connection/requests/RequestExecutor.h"
-#include "core/connection/requests/RequestHandler.h"
-#include "core/connection/requests/ServerResponseError.h"
 #include "core/connection/sessions/SessionSettings.h"
 #include "core/connection/sessions/SessionStore.h"
 #include "core/managers/ConferenceDelegateList.h"
 #include "core/managers/ManagerRegistration.h"
+#include "core/requests/AccountRequests.h"
+#include "core/requests/ValueResults.h"
 #include "core/startup/CoreRegistration.h"
 #include "responses/Response.pb.h"
 #include "server/AccountStore.h"
@@ -26,43 +25,6 @@
 #include <optional>
 #include <string>
 
-// The mail check, sent through the pipeline as a screen sends it: a request of its own
-// and the handler found by its name, in the global namespace where handlers are found.
-class MailCheckProbeRequest : public RequestBase {
-  public:
-    explicit MailCheckProbeRequest(std::string mail)
-        : RequestBase("MailCheckProbeRequest"), mail(std::move(mail)) {}
-    std::string mail;
-};
-
-class MailCheckProbeResult : public ResponseBase {
-  public:
-    explicit MailCheckProbeResult(bool value) : value(value) {}
-    std::any unbox() const override { return value; }
-    bool value;
-};
-
-class MailCheckProbeHandler : public RequestHandler {
-  public:
-    static void declareInjections(platform::di::Injections<MailCheckProbeHandler>& in) {
-        in.property("sessionStore", &MailCheckProbeHandler::sessionStore);
-    }
-
-    std::shared_ptr<ResponseBase> handle(const std::shared_ptr<RequestBase>& request,
-                                         platform::Error* error) override {
-        auto probe = std::static_pointer_cast<MailCheckProbeRequest>(request);
-        std::unique_ptr<Session> session = sessionStore->openAnonymousSession(error);
-        if (!session) {
-            return nullptr;
-        }
-        auto answer = session->request(*RequestBuilder::checkMail(probe->mail),
-                                       OMResponseRoot::checkMailAvailabilityResponse(), error);
-        return answer ? std::make_shared<MailCheckProbeResult>(answer->mailAvailable()) : nullptr;
-    }
-
-    std::shared_ptr<SessionStore> sessionStore;
-};
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -72,19 +34,20 @@ using ombrel::server::ServerSettings;
 using ombrel::server::SessionServer;
 using ombrel::testing::UiTest;
 
-// A screen with a label in its content area, and the handlers of the mail check.
+// A screen with a label in its content area, and its answers to the mail check.
 class ProbeScreen : public BaseViewController {
   public:
     ProbeScreen() {
         resize(600, 420);
         auto* label = new QLabel("E-mail", contentView());
         label->setGeometry(20, 20, 100, 20);
-        onRequestSuccess("MailCheckProbe", [this](const std::any& result) {
+        onRequestSuccess("CheckMailAvailability", [this](const std::any& result) {
             onMainThread = platform::MainQueue::main()->isMainThread();
-            auto response = std::any_cast<std::shared_ptr<ResponseBase>>(result);
-            available = std::any_cast<bool>(response->unbox());
+            auto response = std::dynamic_pointer_cast<BooleanResult>(
+                std::any_cast<std::shared_ptr<ResponseBase>>(result));
+            available = response && response->value;
         });
-        onRequestFailure("MailCheckProbe", [this](const platform::Error& error) {
+        onRequestFailure("CheckMailAvailability", [this](const platform::Error& error) {
             onMainThread = platform::MainQueue::main()->isMainThread();
             failed = true;
             handleError(error);
@@ -191,7 +154,6 @@ class MailCheckRoundTripTest : public BaseViewControllerTest {
         settings->connectTimeout = 5s;
         settings->responseTimeout = 5s;
         container().registerInstance(settings);
-        container().registerClasses<MailCheckProbeHandler>();
         registerCore(container());
         executor = container().object<RequestExecutor>();
         screen = KTBaseViewController::make<ProbeScreen>(container());
@@ -207,7 +169,9 @@ class MailCheckRoundTripTest : public BaseViewControllerTest {
     }
 
     void check(const std::string& mail) {
-        executor->dispatchBaseAsync(std::make_shared<MailCheckProbeRequest>(mail), screen);
+        auto request = std::make_shared<CheckMailAvailabilityRequest>();
+        request->mail = mail;
+        executor->dispatchBaseAsync(request, screen);
         ASSERT_TRUE(processEventsUntil([&] { return screen->available || screen->failed; }));
     }
 

@@ -5,59 +5,16 @@
 #include <QApplication>
 #include <QTest>
 
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 namespace ombrel::testing {
-
-// Sets an environment variable for its lifetime and puts the old value back.
-class UiTest::ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            previous_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
-namespace {
-
-std::filesystem::path makeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ombrel-ui-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    return pattern;
-}
-
-}  // namespace
 
 UiTest::UiTest() = default;
 UiTest::~UiTest() = default;
 
 void UiTest::SetUp() {
     ASSERT_NE(qApp, nullptr) << "the UI tests run in a program with an application";
-    folder_ = makeFolder();
-    std::filesystem::create_directories(folder_ / "config");
-    std::filesystem::create_directories(folder_ / "cache");
-    configHome_ =
-        std::make_unique<ScopedVariable>("XDG_CONFIG_HOME", (folder_ / "config").string());
-    cacheHome_ = std::make_unique<ScopedVariable>("XDG_CACHE_HOME", (folder_ / "cache").string());
+    home_ = std::make_unique<TemporaryXdgHome>("ombrel-ui");
     capture_ = std::make_unique<platform::log::ScopedCapture>();
     previousDefaults_ = platform::defaults::UserDefaults::standard();
     reopenDefaults();
@@ -80,10 +37,7 @@ void UiTest::TearDown() {
     mainQueue_.reset();
     platform::defaults::UserDefaults::setStandard(std::move(previousDefaults_));
     capture_.reset();
-    cacheHome_.reset();
-    configHome_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    home_.reset();
 }
 
 void UiTest::reopenDefaults() {

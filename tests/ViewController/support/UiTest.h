@@ -5,6 +5,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/di/Container.h"
 #include "platform/log/Log.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QColor>
 #include <QImage>
@@ -37,8 +38,8 @@ class UiTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path defaultsPath() const { return folder_ / "config" / "defaults.json"; }
+    const std::filesystem::path& folder() const { return home_->folder(); }
+    std::filesystem::path defaultsPath() const { return home_->configFolder() / "defaults.json"; }
     // Installs new standard defaults over the file, as the next run of the program reads it.
     void reopenDefaults();
     const platform::log::CaptureSink& log() const { return capture_->sink(); }
@@ -57,11 +58,7 @@ class UiTest : public ::testing::Test {
     void processEvents();
 
   private:
-    class ScopedVariable;
-
-    std::filesystem::path folder_;
-    std::unique_ptr<ScopedVariable> configHome_;
-    std::unique_ptr<ScopedVariable> cacheHome_;
+    std::unique_ptr<TemporaryXdgHome> home_;
     std::unique_ptr<platform::log::ScopedCapture> capture_;
     std::shared_ptr<platform::defaults::UserDefaults> previousDefaults_;
     std::shared_ptr<ombrel::ui::QtMainQueue> mainQueue_;

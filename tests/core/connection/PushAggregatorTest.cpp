@@ -249,8 +249,12 @@ TEST_F(PushAggregatorTest, OverLoopbackThePushOfTheMainSessionArrivesAndThatOfAO
     };
     std::shared_ptr<ProtobufConnection> mainConnection;
     std::shared_ptr<ProtobufConnection> oneShotConnection;
-    auto mainClient = ProtobufClient::create(capturing(mainConnection), aggregator);
+    // Installed as the client is made, as the start-up's wiring does, or given to it.
+    auto mainClient = ProtobufClient::create(capturing(mainConnection));
+    aggregator->addClient(mainClient);
     auto oneShotClient = ProtobufClient::create(capturing(oneShotConnection), aggregator);
+    EXPECT_THROW(aggregator->addClient(nullptr), std::invalid_argument);
+    EXPECT_THROW(aggregator->removeClient(nullptr), std::invalid_argument);
     ConnectionConfiguration configuration;
     configuration.host = "127.0.0.1";
     configuration.port = peer.port();
@@ -273,6 +277,13 @@ TEST_F(PushAggregatorTest, OverLoopbackThePushOfTheMainSessionArrivesAndThatOfAO
     mainQueue.queue().drain();
     EXPECT_EQ(conferences->payloads.size(), 1U);
     EXPECT_EQ(conferences->onMainThread, std::vector<bool>{true});
+
+    // Taken off the client, the aggregator hears nothing more from it.
+    aggregator->removeClient(mainClient);
+    mainPeer->send(*invitationPush(kConference));
+    mainPeer->send(*invitationPush(kConference));
+    mainQueue.queue().runUntil([] { return false; }, 100ms);
+    EXPECT_EQ(conferences->payloads.size(), 1U);
     mainClient->disconnect();
     oneShotClient->disconnect();
 }

@@ -1,0 +1,126 @@
+#include "tests/core/support/CoreFixture.h"
+
+#include "core/connection/requests/RequestBuilder.h"
+#include "core/connection/sessions/SessionStore.h"
+#include "core/startup/CoreRegistration.h"
+#include "platform/defaults/JsonFileDefaults.h"
+#include "responses/Response.pb.h"
+#include "server/AccountStore.h"
+#include "tests/server/TestClient.h"
+#include "toolkit/KTKeychainWrapper.h"
+
+#include <optional>
+
+namespace ombrel::testing {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string accountsJson(const char* aliceId, const char* bobId) {
+    // Few iterations: the hashes are made afresh for every test.
+    auto hash = [](const char* password) {
+        return ombrel::server::AccountStore::hashForClientPassword(TestClient::sha1(password), 10);
+    };
+    return std::string(R"({"accounts": [)") + R"({"login": "alice@example.org", "id": ")" +
+           aliceId +
+           R"(", "firstName": "Alice", "lastName": "A", "nickname": "alice", "password": ")" +
+           hash("alice-password") + R"("},)" + R"({"login": "bob@example.org", "id": ")" + bobId +
+           R"(", "firstName": "Bob", "lastName": "B", "nickname": "bob", "password": ")" +
+           hash("bob-password") + R"("}]})";
+}
+
+}  // namespace
+
+CoreFixture::CoreFixture() {
+    platform::log::setDefaultSinksEnabled(false);
+    sessionSettings.defaultHostAddress = "127.0.0.1";
+    sessionSettings.connectTimeout = 5s;
+    sessionSettings.responseTimeout = 5s;
+}
+
+CoreFixture::~CoreFixture() {
+    platform::log::setDefaultSinksEnabled(true);
+}
+
+void CoreFixture::SetUp() {
+    installPlatform();
+    startServer();
+    if (!server_) {
+        return;
+    }
+    sessionSettings.defaultHostPort = server_->port();
+    container_.registerInstance(std::make_shared<SessionSettings>(sessionSettings));
+    serverClock_ = std::make_shared<FixedServerClock>();
+    container_.registerInstance(serverClock_);
+    container_.bind<TimerServicing, FixedServerClock>();
+    container_.registerInstance<platform::defaults::UserDefaults>(defaults_);
+    container_.registerInstance<platform::secrets::SecretStore>(secrets_);
+    registerCore(container_);
+}
+
+void CoreFixture::TearDown() {
+    if (container_.isRegistered<SessionStore>()) {
+        object<SessionStore>()->endSession();
+    }
+    if (server_) {
+        server_->stop();
+    }
+    KTKeychainWrapper::setStore(nullptr);
+    platform::defaults::UserDefaults::setStandard(std::move(previousDefaults_));
+    home_.reset();
+}
+
+void CoreFixture::installPlatform() {
+    home_ = std::make_unique<TemporaryXdgHome>("ombrel-core");
+
+    defaults_ = std::make_shared<platform::defaults::JsonFileDefaults>(home_->configFolder() /
+                                                                       "defaults.json");
+    previousDefaults_ = platform::defaults::UserDefaults::standard();
+    platform::defaults::UserDefaults::setStandard(defaults_);
+
+    secrets_ = std::make_shared<platform::secrets::MemorySecretStore>();
+    KTKeychainWrapper::setStore(secrets_);
+}
+
+void CoreFixture::startServer() {
+    platform::Error error;
+    auto accounts = ombrel::server::AccountStore::fromJson(accountsJson(kAliceId, kBobId), &error);
+    ASSERT_TRUE(accounts) << error.description;
+    ombrel::server::ServerSettings settings;
+    settings.port = 0;
+    settings.conferencePortFirst = 0;
+    settings.conferencePortLast = 0;
+    auto server = std::make_unique<ombrel::server::SessionServer>(settings, std::move(*accounts));
+    ASSERT_TRUE(server->start(&error)) << error.description;
+    server_ = std::move(server);
+}
+
+bool CoreFixture::runUntil(const std::function<bool()>& done, std::chrono::milliseconds patience) {
+    return mainQueue().runUntil(done, patience);
+}
+
+void CoreFixture::runFor(std::chrono::milliseconds period) {
+    mainQueue().runUntil([] { return false; }, period);
+}
+
+void CoreFixture::setResponseTimeout(std::chrono::milliseconds timeout) {
+    sessionSettings.responseTimeout = timeout;
+    object<SessionSettings>()->responseTimeout = timeout;
+}
+
+bool CoreFixture::logIn(const std::string& login, const std::string& password,
+                        platform::Error* error) {
+    auto store = object<SessionStore>();
+    store->setServerHost(sessionSettings.defaultHostAddress);
+    std::unique_ptr<Session> session = store->openSession(error);
+    if (!session) {
+        return false;
+    }
+    auto answer = session->request(
+        *RequestBuilder::login(login, TestClient::sha1(password), "", "", "en_US", "UTC"),
+        OMResponseRoot::loggedInResponse(), error);
+    return answer != nullptr;
+}
+
+}  // namespace ombrel::testing

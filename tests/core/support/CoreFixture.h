@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/connection/sessions/SessionSettings.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/di/Container.h"
+#include "platform/error/Error.h"
+#include "platform/log/Log.h"
+#include "platform/runloop/ScopedMainQueue.h"
+#include "platform/secrets/MemorySecretStore.h"
+#include "server/SessionServer.h"
+#include "tests/core/support/FixedServerClock.h"
+#include "tests/core/support/RecordingRequestDelegate.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ombrel::testing {
+
+// The fixture of the domain tests: one client core wired into a private container
+// as the start-up wires it (registerCore), against the stand-in session server on
+// free loopback ports. For the length of each test it installs:
+// - a headless main queue, run by the test's thread (runUntil);
+// - an in-memory secret store (KTKeychainWrapper, and SecretStore in the container);
+// - user defaults in a JSON file of a temporary folder, which is also the test's
+//   XDG_CONFIG_HOME and XDG_CACHE_HOME (UserDefaults in the container too);
+// - the fixed server clock bound as TimerServicing;
+// - the log captured and kept off stderr (log()).
+// The server has two accounts, alice and bob (kAliceLogin ...).
+//
+// A derived fixture may change `sessionSettings` or register stand-ins in
+// container() before it calls CoreFixture::SetUp(): the first registration of a
+// type holds. A test may still change the settings with setResponseTimeout() before
+// the first lookup of a session store or handler (the stores copy the settings when
+// they are made).
+class CoreFixture : public ::testing::Test {
+  protected:
+    static constexpr const char* kAliceLogin = "alice@example.org";
+    static constexpr const char* kAlicePassword = "alice-password";
+    static constexpr const char* kAliceId = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
+    static constexpr const char* kBobLogin = "bob@example.org";
+    static constexpr const char* kBobPassword = "bob-password";
+    static constexpr const char* kBobId = "8A1F3C2B-7D6E-4B5A-9C8D-1E2F3A4B5C6D";
+
+    CoreFixture();
+    ~CoreFixture() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    platform::di::Container& container() { return container_; }
+    template <typename T>
+    std::shared_ptr<T> object() {
+        return container_.object<T>();
+    }
+
+    ombrel::server::SessionServer& server() { return *server_; }
+    platform::HeadlessMainQueue& mainQueue() { return mainQueue_.queue(); }
+    const platform::log::CaptureSink& log() const { return capture_.sink(); }
+    FixedServerClock& serverClock() { return *serverClock_; }
+    const std::shared_ptr<platform::defaults::UserDefaults>& defaults() const { return defaults_; }
+    const std::shared_ptr<platform::secrets::MemorySecretStore>& secrets() const {
+        return secrets_;
+    }
+    const std::filesystem::path& folder() const { return home_->folder(); }
+
+    // Runs the main queue until `done` holds; false when the patience ran out.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds patience = std::chrono::seconds(10));
+    // Runs the main queue for `period`, whatever comes.
+    void runFor(std::chrono::milliseconds period);
+
+    // Logs in on the main connection as `login`, as the log-in handler will: the
+    // main session goes to the stand-in (the version check's answer), then the
+    // log-in request with the password's digest. False with `error` on failure.
+    bool logIn(const std::string& login, const std::string& password, platform::Error* error);
+
+    // The wait for a response, for the tests of silence.
+    void setResponseTimeout(std::chrono::milliseconds timeout);
+
+    // Connection settings of this core: the stand-in's port, short waits.
+    SessionSettings sessionSettings;
+
+  private:
+    void startServer();
+    void installPlatform();
+
+    platform::ScopedMainQueue mainQueue_;
+    platform::log::ScopedCapture capture_;
+    std::unique_ptr<TemporaryXdgHome> home_;
+    std::shared_ptr<platform::defaults::UserDefaults> defaults_;
+    std::shared_ptr<platform::defaults::UserDefaults> previousDefaults_;
+    std::shared_ptr<platform::secrets::MemorySecretStore> secrets_;
+    std::shared_ptr<platform::secrets::SecretStore> previousSecrets_;
+    std::shared_ptr<FixedServerClock> serverClock_;
+    std::unique_ptr<ombrel::server::SessionServer> server_;
+    platform::di::Container container_;
+};
+
+}  // namespace ombrel::testing
