@@ -2,16 +2,31 @@
 
 #include "core/connection/ConnectionErrors.h"
 
+#include <stdexcept>
+
+namespace {
+
+// The identifier is the caller's handle on the request, so there must be one.
+template <typename Request>
+const Request& given(const std::shared_ptr<Request>& request) {
+    if (!request) {
+        throw std::invalid_argument("request can't be nil");
+    }
+    return *request;
+}
+
+}  // namespace
+
 KTRequestIdentifier MessagingService::processAsyncRequest(
     std::shared_ptr<RequestBase> request, std::weak_ptr<KTAsyncRequestDelegate> delegate) {
-    KTRequestIdentifier identifier = request->requestIdentifier();
+    KTRequestIdentifier identifier = given(request).requestIdentifier();
     executor->dispatchBaseAsync(std::move(request), std::move(delegate));
     return identifier;
 }
 
 KTRequestIdentifier MessagingService::processAsyncOneWayRequest(
     std::shared_ptr<OneWayRequest> request, std::weak_ptr<KTAsyncRequestDelegate> delegate) {
-    KTRequestIdentifier identifier = request->requestIdentifier();
+    KTRequestIdentifier identifier = given(request).requestIdentifier();
     executor->dispatchOneWayAsync(std::move(request), std::move(delegate));
     return identifier;
 }

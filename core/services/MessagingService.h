@@ -28,7 +28,8 @@ class MessagingService : public KTBaseService, public KTAsyncRequestDelegate {
     }
 
     // Queues a two-way request and answers its identifier at once; the outcome
-    // reaches `delegate` on the main thread.
+    // reaches `delegate` on the main thread. A missing request is a programming
+    // error (std::invalid_argument).
     KTRequestIdentifier processAsyncRequest(std::shared_ptr<RequestBase> request,
                                             std::weak_ptr<KTAsyncRequestDelegate> delegate);
     // The same for a one-way request: success comes with an empty result.

@@ -137,9 +137,11 @@ TEST_F(MessagingServiceTest, ARequestCancelledBeforeItsTurnFailsWith130AndSendsN
 
     auto first = mailCheck("carol@example.org");
     auto second = mailCheck("dave@example.org");
-    service->processAsyncRequest(first, delegate);
+    KTRequestIdentifier earlier = service->processAsyncRequest(first, delegate);
     KTRequestIdentifier cancelled = service->processAsyncRequest(second, delegate);
     cancelled.cancelRequest();
+    EXPECT_EQ(cancelled.requestType(), "CheckMailAvailability");
+    EXPECT_GT(cancelled.requestId(), earlier.requestId());
 
     ASSERT_TRUE(runUntil([&] { return delegate->count() == 2; }));
     EXPECT_TRUE(delegate->outcomes()[0].succeeded());

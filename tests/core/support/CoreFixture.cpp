@@ -51,9 +51,11 @@ void CoreFixture::SetUp() {
     }
     sessionSettings.defaultHostPort = server_->port();
     container_.registerInstance(std::make_shared<SessionSettings>(sessionSettings));
-    serverClock_ = std::make_shared<FixedServerClock>();
-    container_.registerInstance(serverClock_);
-    container_.bind<TimerServicing, FixedServerClock>();
+    if (bindFixedServerClock) {
+        serverClock_ = std::make_shared<FixedServerClock>();
+        container_.registerInstance(serverClock_);
+        container_.bind<TimerServicing, FixedServerClock>();
+    }
     container_.registerInstance<platform::defaults::UserDefaults>(defaults_);
     container_.registerInstance<platform::secrets::SecretStore>(secrets_);
     registerCore(container_);

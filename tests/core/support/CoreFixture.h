@@ -62,7 +62,8 @@ class CoreFixture : public ::testing::Test {
     ombrel::server::SessionServer& server() { return *server_; }
     platform::HeadlessMainQueue& mainQueue() { return mainQueue_.queue(); }
     const platform::log::CaptureSink& log() const { return capture_.sink(); }
-    FixedServerClock& serverClock() { return *serverClock_; }
+    // The fixed clock; none when the fixture did not bind it.
+    const std::shared_ptr<FixedServerClock>& serverClock() const { return serverClock_; }
     const std::shared_ptr<platform::defaults::UserDefaults>& defaults() const { return defaults_; }
     const std::shared_ptr<platform::secrets::MemorySecretStore>& secrets() const {
         return secrets_;
@@ -85,6 +86,9 @@ class CoreFixture : public ::testing::Test {
 
     // Connection settings of this core: the stand-in's port, short waits.
     SessionSettings sessionSettings;
+    // Whether SetUp binds the fixed clock as TimerServicing; a derived fixture that
+    // wants the core's own time service clears it before CoreFixture::SetUp().
+    bool bindFixedServerClock = true;
 
   private:
     void startServer();
