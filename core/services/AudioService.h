@@ -2,9 +2,9 @@
 
 #include "Media/engine/AudioSettings.h"
 #include "core/services/AudioServiceSettings.h"
+#include "core/services/MessagingService.h"
 #include "platform/di/Container.h"
 #include "platform/di/Injections.h"
-#include "toolkit/KTBaseService.h"
 #include "toolkit/KTGUID.h"
 
 #include <memory>
@@ -12,10 +12,11 @@
 
 // Holds the one set of audio settings of the process, made with the default STUN
 // server when the service is set up; every conference's media starts with them.
-class AudioService : public KTBaseService {
+class AudioService : public MessagingService {
   public:
     static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
     static void declareInjections(platform::di::Injections<AudioService>& in) {
+        in.inherit<MessagingService>();
         in.property("audioServiceSettings", &AudioService::audioServiceSettings);
     }
 

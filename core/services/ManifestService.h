@@ -2,10 +2,10 @@
 
 #include "core/services/Manifest.h"
 #include "core/services/ManifestSettings.h"
+#include "core/services/MessagingService.h"
 #include "platform/di/Container.h"
 #include "platform/di/Injections.h"
 #include "platform/runloop/SerialQueue.h"
-#include "toolkit/KTBaseService.h"
 #include "toolkit/KTEventBusDelegate.h"
 
 #include <functional>
@@ -25,12 +25,13 @@ class KTEventBus;
 // The fetch runs on the log-in handler's queue while the screens read on the main
 // thread, so every field is guarded by one lock. Every getter but getAppStoreURL
 // answers nothing until a manifest has been read.
-class ManifestService : public KTBaseService,
+class ManifestService : public MessagingService,
                         public KTEventBusDelegate,
                         public std::enable_shared_from_this<ManifestService> {
   public:
     static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
     static void declareInjections(platform::di::Injections<ManifestService>& in) {
+        in.inherit<MessagingService>();
         in.property("settings", &ManifestService::settings);
     }
 

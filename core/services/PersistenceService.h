@@ -1,16 +1,15 @@
 #pragma once
 
+#include "core/connection/sessions/UserSessionHolder.h"
+#include "core/services/MessagingService.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/di/Container.h"
 #include "platform/di/Injections.h"
-#include "toolkit/KTBaseService.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-class UserSessionHolder;
 
 // What must survive a restart: the device's identity, the push token, the saved
 // credentials and per-user markers of one-time work. Plain values go to the user
@@ -20,10 +19,11 @@ class UserSessionHolder;
 // warning says so. No value of the credential store reaches a log line.
 //
 // Every instance reads and writes the same stores, so instances are interchangeable.
-class PersistenceService : public KTBaseService {
+class PersistenceService : public MessagingService {
   public:
     static constexpr platform::di::Scope kContainerScope = platform::di::Scope::PerLookup;
     static void declareInjections(platform::di::Injections<PersistenceService>& in) {
+        in.inherit<MessagingService>();
         in.property("userDefaults", &PersistenceService::userDefaults);
         in.property("userSessionHolder", &PersistenceService::userSessionHolder);
     }
