@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -155,6 +156,16 @@ const Account* AccountStore::findById(std::string_view userId) const {
         }
     }
     return nullptr;
+}
+
+int AccountStore::iterations() const {
+    int highest = 0;
+    for (const auto& account : accounts_) {
+        if (auto parsed = parseHash(account.passwordHash)) {
+            highest = std::max(highest, parsed->iterations);
+        }
+    }
+    return highest > 0 ? highest : kIterations;
 }
 
 bool AccountStore::verify(const Account& account, std::string_view clientPassword) {

@@ -36,6 +36,9 @@ class AccountStore {
     const std::vector<Account>& accounts() const { return accounts_; }
     const Account* findByLogin(std::string_view login) const;
     const Account* findById(std::string_view userId) const;
+    // The iteration count of the stored hashes (the highest), or kIterations when the
+    // store is empty: what a check of an unknown login must cost.
+    int iterations() const;
 
     // A registration of this run; false when the login or the id is taken.
     bool add(Account account);

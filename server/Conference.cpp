@@ -11,66 +11,73 @@ namespace {
 constexpr std::string_view kTag = "Conference";
 }
 
-Conference::Conference(asio::io_context& context, Replier& replier, std::size_t maxFrameSize,
+Conference::Conference(asio::io_context& context, Replier& replier, Settings settings,
                        std::string conferenceId, std::string ownerId, std::set<std::string> invited,
                        Events events, ConferenceMediaMaker* mediaMaker)
     : context_(context),
-      acceptor_(context),
+      listener_(
+          std::make_shared<Listener>(context, "the conference manager", settings.acceptRetryDelay)),
+      unjoinedTimer_(context),
       replier_(replier),
-      maxFrameSize_(maxFrameSize),
+      settings_(std::move(settings)),
       id_(std::move(conferenceId)),
-      securityToken_(KTGUID::random().string()),
       ownerId_(std::move(ownerId)),
       invited_(std::move(invited)),
       events_(std::move(events)),
       mediaMaker_(mediaMaker) {
     invited_.insert(ownerId_);
+    for (const auto& userId : invited_) {
+        tokens_[userId] = KTGUID::random().string();
+    }
 }
 
 bool Conference::listen(const std::string& host, std::uint16_t first, std::uint16_t last) {
-    asio::error_code error;
-    auto address = asio::ip::make_address(host, error);
-    if (error) {
+    port_ = listener_->listen(
+        host, first, last,
+        [weak = weak_from_this()](asio::ip::tcp::socket socket) {
+            if (auto self = weak.lock()) {
+                self->accepted(std::move(socket));
+            }
+        },
+        nullptr);
+    if (port_ == 0) {
         return false;
     }
-    for (std::uint32_t port = first; port <= last; ++port) {
-        asio::ip::tcp::acceptor acceptor(context_);
-        asio::ip::tcp::endpoint endpoint(address, static_cast<std::uint16_t>(port));
-        acceptor.open(endpoint.protocol(), error);
-        if (!error) {
-            acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
-            acceptor.bind(endpoint, error);
-        }
-        if (!error) {
-            acceptor.listen(asio::socket_base::max_listen_connections, error);
-        }
-        if (!error) {
-            acceptor_ = std::move(acceptor);
-            port_ = acceptor_.local_endpoint().port();
-            accept();
-            return true;
-        }
-    }
-    return false;
+    armUnjoinedTimer();
+    return true;
 }
 
-void Conference::accept() {
-    acceptor_.async_accept(
-        [weak = weak_from_this()](asio::error_code error, asio::ip::tcp::socket socket) {
-            auto self = weak.lock();
-            if (!self || self->closed_ || error) {
-                return;
-            }
-            if (self->replier_.script()->refusesConnections()) {
-                socket.close(error);
-            } else {
-                auto connection =
-                    std::make_shared<PeerConnection>(std::move(socket), self->maxFrameSize_);
-                self->connections_[connection->id()] = connection;
-                connection->start(self);
-            }
-            self->accept();
-        });
+void Conference::accepted(asio::ip::tcp::socket socket) {
+    if (closed_ || replier_.script()->refusesConnections()) {
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    auto connection =
+        std::make_shared<PeerConnection>(std::move(socket), settings_.limits, settings_.faults);
+    connections_[connection->id()] = connection;
+    connection->start(weak_from_this());
+}
+
+void Conference::armUnjoinedTimer() {
+    unjoinedTimer_.expires_after(settings_.unjoinedTimeout);
+    unjoinedTimer_.async_wait([weak = weak_from_this()](asio::error_code error) {
+        auto self = weak.lock();
+        if (!self || error || self->closed_ || !self->participants_.empty()) {
+            return;
+        }
+        if (!self->answering_.empty()) {
+            self->armUnjoinedTimer();  // a join is under way: it decides
+            return;
+        }
+        platform::log::info(kTag, "nobody joined: conference ended");
+        self->end(OM_CONFERENCE_STATUS_MISSED);
+    });
+}
+
+std::string Conference::securityTokenFor(const std::string& userId) const {
+    auto found = tokens_.find(userId);
+    return found == tokens_.end() ? std::string() : found->second;
 }
 
 void Conference::close() {
@@ -78,8 +85,8 @@ void Conference::close() {
         return;
     }
     closed_ = true;
-    asio::error_code ignored;
-    acceptor_.close(ignored);
+    listener_->close();
+    unjoinedTimer_.cancel();
     for (auto& [userId, pending] : std::exchange(answering_, {})) {
         if (auto connection = pending.connection.lock(); connection && connection->isOpen()) {
             replier_.reply(connection, pending.request,
@@ -117,7 +124,32 @@ void Conference::peerConnectionDidClose(PeerConnection& connection) {
 
 bool Conference::admits(const std::string& conferenceId, const std::string& token,
                         const std::string& userId) const {
-    return !closed_ && conferenceId == id_ && token == securityToken_ && invited_.contains(userId);
+    auto found = tokens_.find(userId);
+    return !closed_ && conferenceId == id_ && found != tokens_.end() && !token.empty() &&
+           token == found->second;
+}
+
+bool Conference::actsFor(const std::shared_ptr<PeerConnection>& connection,
+                         const OMRequest& request, const std::string& conferenceId,
+                         const std::string& token, const std::string& userId) {
+    // A connection acts for the one user it has proved to be: the log-in of a main
+    // session, or the join on the conference's own port.
+    const bool join = request.HasExtension(OMRequestRoot::join_conference_request);
+    if (connection->userId.empty() && !join) {
+        replier_.reply(connection, request, Replier::notAuthorized("join first"));
+        return false;
+    }
+    if (!connection->userId.empty() && connection->userId != userId) {
+        replier_.reply(connection, request,
+                       Replier::notAuthorized("a connection acts for its own user only"));
+        return false;
+    }
+    if (!admits(conferenceId, token, userId)) {
+        replier_.reply(connection, request,
+                       Replier::notAuthorized("no such conference, or not invited"));
+        return false;
+    }
+    return true;
 }
 
 void Conference::handle(const std::shared_ptr<PeerConnection>& connection,
@@ -128,8 +160,11 @@ void Conference::handle(const std::shared_ptr<PeerConnection>& connection,
     }
     if (request.HasExtension(OMRequestRoot::leave_conference_request)) {
         const auto& leaving = request.GetExtension(OMRequestRoot::leave_conference_request);
-        if (!admits(leaving.conference_id(), leaving.security_token(), leaving.user_id()) ||
-            !participants_.contains(leaving.user_id())) {
+        if (!actsFor(connection, request, leaving.conference_id(), leaving.security_token(),
+                     leaving.user_id())) {
+            return;
+        }
+        if (!participants_.contains(leaving.user_id())) {
             replier_.reply(connection, request, Replier::notFound("not in this conference"));
             return;
         }
@@ -140,12 +175,15 @@ void Conference::handle(const std::shared_ptr<PeerConnection>& connection,
     }
     if (request.HasExtension(OMRequestRoot::create_conference_offers_request)) {
         const auto& offers = request.GetExtension(OMRequestRoot::create_conference_offers_request);
-        if (!admits(offers.conference_id(), offers.security_token(), offers.user_id()) ||
-            !participants_.contains(offers.user_id())) {
-            replier_.reply(connection, request, Replier::notAuthorized("not in this conference"));
+        if (!actsFor(connection, request, offers.conference_id(), offers.security_token(),
+                     offers.user_id())) {
             return;
         }
         auto sender = participants_.find(offers.user_id());
+        if (sender == participants_.end()) {
+            replier_.reply(connection, request, Replier::notAuthorized("not in this conference"));
+            return;
+        }
         for (const auto& offer : offers.offers()) {
             OMPushUp push;
             auto* created = push.MutableExtension(OMPushUpRoot::conference_offer_created_push_up);
@@ -161,8 +199,11 @@ void Conference::handle(const std::shared_ptr<PeerConnection>& connection,
     }
     if (request.HasExtension(OMRequestRoot::create_conference_answer_request)) {
         const auto& answer = request.GetExtension(OMRequestRoot::create_conference_answer_request);
-        if (!admits(answer.conference_id(), answer.security_token(), answer.user_id()) ||
-            !participants_.contains(answer.user_id())) {
+        if (!actsFor(connection, request, answer.conference_id(), answer.security_token(),
+                     answer.user_id())) {
+            return;
+        }
+        if (!participants_.contains(answer.user_id())) {
             replier_.reply(connection, request, Replier::notAuthorized("not in this conference"));
             return;
         }
@@ -176,14 +217,13 @@ void Conference::handle(const std::shared_ptr<PeerConnection>& connection,
         replier_.reply(connection, request, Replier::ack());
         return;
     }
-    replier_.reply(connection, request, Replier::ack());
+    replier_.reply(connection, request, Replier::notCarriedOut(request));
 }
 
 void Conference::join(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request) {
     const auto& joining = request.GetExtension(OMRequestRoot::join_conference_request);
-    if (!admits(joining.conference_id(), joining.security_token(), joining.user_id())) {
-        replier_.reply(connection, request,
-                       Replier::notAuthorized("no such conference, or not invited"));
+    if (!actsFor(connection, request, joining.conference_id(), joining.security_token(),
+                 joining.user_id())) {
         return;
     }
     if (joining.has_offer() && mediaMaker_) {
@@ -238,6 +278,7 @@ void Conference::masterAnswered(const std::string& userId,
     if (!connection || !connection->isOpen()) {
         platform::log::info(kTag, "participant gone before the master answer");
         media_->closeMaster(userId);
+        joinFailed();
         return;
     }
     if (!answer) {
@@ -246,21 +287,35 @@ void Conference::masterAnswered(const std::string& userId,
                        error.code == ConferenceMedia::kBadOffer
                            ? Replier::parsingError(error.description)
                            : Replier::internalError(error.description));
+        joinFailed();
         return;
     }
     admit(connection, request, &*answer);
 }
 
+void Conference::joinFailed() {
+    if (!participants_.empty() || !answering_.empty()) {
+        return;
+    }
+    // Four engine threads and a device are not kept for a conference nobody is in; the
+    // conference itself waits a while for a join that works.
+    media_.reset();
+    armUnjoinedTimer();
+}
+
 void Conference::admit(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
                        const OMConferenceJoinedResponse::Answer* masterAnswer) {
     const auto& joining = request.GetExtension(OMRequestRoot::join_conference_request);
+    if (connection->userId.empty()) {
+        connection->userId = joining.user_id();
+        connection->setAuthenticated(true);
+    }
     Participant participant;
     participant.connection = connection;
     if (joining.has_device_type()) {
         participant.deviceType = joining.device_type();
     }
     participants_[joining.user_id()] = participant;
-    joinedOnce_ = true;
 
     OMResponse answer;
     auto* joined = answer.MutableExtension(OMResponseRoot::conference_joined_response);
@@ -290,18 +345,22 @@ void Conference::leave(const std::string& userId) {
         media_->closeMaster(userId);
     }
     pushStatus(userId, OM_CONFERENCE_USER_STATUS_LEFT);
-    if (participants_.empty() && joinedOnce_) {
-        OMPushUp push;
-        auto* destroyed = push.MutableExtension(OMPushUpRoot::conference_destroyed_push_up);
-        destroyed->set_conference_id(id_);
-        destroyed->set_status(OM_CONFERENCE_STATUS_ATTENDED);
-        for (const auto& invitee : invited_) {
-            events_.pushToUser(invitee, push);
-        }
-        close();
-        // Not from inside this object's own call: the owner drops it.
-        asio::post(context_, [ended = events_.ended, id = id_] { ended(id); });
+    if (participants_.empty() && answering_.empty()) {
+        end(OM_CONFERENCE_STATUS_ATTENDED);
     }
+}
+
+void Conference::end(OMConferenceStatus status) {
+    OMPushUp push;
+    auto* destroyed = push.MutableExtension(OMPushUpRoot::conference_destroyed_push_up);
+    destroyed->set_conference_id(id_);
+    destroyed->set_status(status);
+    for (const auto& invitee : invited_) {
+        events_.pushToUser(invitee, push);
+    }
+    close();
+    // Not from inside this object's own call: the owner drops it.
+    asio::post(context_, [ended = events_.ended, id = id_] { ended(id); });
 }
 
 void Conference::pushStatus(const std::string& userId, OMConferenceUserStatus status) {

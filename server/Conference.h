@@ -1,11 +1,13 @@
 #pragma once
 
 #include "server/ConferenceMedia.h"
+#include "server/Listener.h"
 #include "server/PeerConnection.h"
 #include "server/Replier.h"
 
 #include <asio.hpp>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,19 +17,28 @@
 namespace ombrel::server {
 
 // One conference and its manager: a listener of its own on which the invited users
-// join, leave and relay their offers and answers to one another. A join that carries
-// an offer gets the answer of the conference's own master peer connection for that
+// join, leave and relay their offers and answers to one another. Each invited user has
+// a security token of their own; a join names the user and carries that user's token,
+// and from then on the connection acts for that user only. A join that carries an
+// offer gets the answer of the conference's own master peer connection for that
 // participant, when the server has media. Lives on the server's thread.
 class Conference : public PeerConnectionListener, public std::enable_shared_from_this<Conference> {
   public:
     struct Events {
         // A push for the main sessions of `userId`.
         std::function<void(const std::string& userId, const OMPushUp& push)> pushToUser;
-        // The last participant has left: the conference is over.
+        // The conference is over (its last participant has left, or nobody joined).
         std::function<void(const std::string& conferenceId)> ended;
     };
+    struct Settings {
+        ConnectionLimits limits;
+        std::shared_ptr<ConnectionFaultLog> faults;
+        std::chrono::milliseconds acceptRetryDelay{100};
+        // A conference in which nobody has joined for this long ends.
+        std::chrono::milliseconds unjoinedTimeout{60000};
+    };
 
-    Conference(asio::io_context& context, Replier& replier, std::size_t maxFrameSize,
+    Conference(asio::io_context& context, Replier& replier, Settings settings,
                std::string conferenceId, std::string ownerId, std::set<std::string> invited,
                Events events, ConferenceMediaMaker* mediaMaker = nullptr);
 
@@ -36,10 +47,12 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     void close();
 
     const std::string& id() const { return id_; }
-    const std::string& securityToken() const { return securityToken_; }
+    // The token that admits `userId`; empty when the user is not invited.
+    std::string securityTokenFor(const std::string& userId) const;
     const std::string& ownerId() const { return ownerId_; }
     const std::set<std::string>& invited() const { return invited_; }
     std::uint16_t port() const { return port_; }
+    bool isClosed() const { return closed_; }
     // Absent when the conference has no media or `userId` no master connection.
     MasterConnectionStatus masterStatus(const std::string& userId) const;
 
@@ -61,9 +74,13 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
         OMRequest request;
     };
 
-    void accept();
+    void accepted(asio::ip::tcp::socket socket);
     bool admits(const std::string& conferenceId, const std::string& token,
                 const std::string& userId) const;
+    // Whether `connection` may act for `userId` with `token`; answers the refusal.
+    bool actsFor(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
+                 const std::string& conferenceId, const std::string& token,
+                 const std::string& userId);
     void join(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
     void joinWithOffer(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
     void masterAnswered(const std::string& userId,
@@ -71,26 +88,30 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
                         const platform::Error& error);
     void admit(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
                const OMConferenceJoinedResponse::Answer* answer);
+    // After a join that failed: with nobody in, the engine goes at once.
+    void joinFailed();
     void leave(const std::string& userId);
+    void end(OMConferenceStatus status);
+    void armUnjoinedTimer();
     void pushStatus(const std::string& userId, OMConferenceUserStatus status);
     void pushToParticipant(const std::string& userId, const OMPushUp& push);
 
     asio::io_context& context_;
-    asio::ip::tcp::acceptor acceptor_;
+    std::shared_ptr<Listener> listener_;
+    asio::steady_timer unjoinedTimer_;
     Replier& replier_;
-    std::size_t maxFrameSize_;
+    Settings settings_;
     std::string id_;
-    std::string securityToken_;
     std::string ownerId_;
     std::set<std::string> invited_;
+    std::map<std::string, std::string> tokens_;  // user id -> security token
     Events events_;
     std::uint16_t port_ = 0;
-    bool joinedOnce_ = false;
     bool closed_ = false;
     std::map<std::string, Participant> participants_;
     std::map<std::uint64_t, std::shared_ptr<PeerConnection>> connections_;
     ConferenceMediaMaker* mediaMaker_;
-    std::unique_ptr<ConferenceMedia> media_;        // made on the first join with an offer
+    std::unique_ptr<ConferenceMedia> media_;        // made on a join with an offer
     std::map<std::string, PendingJoin> answering_;  // by user id
 };
 

@@ -21,6 +21,8 @@ class FrameReader {
     explicit FrameReader(std::size_t maxFrameSize) : maxFrameSize_(maxFrameSize) {}
 
     void append(std::string_view bytes);
+    // Applies to the frames not yet taken out.
+    void setMaxFrameSize(std::size_t maxFrameSize) { maxFrameSize_ = maxFrameSize; }
 
     // Takes the next frame out of the buffer. Empty frames carry no message and are
     // skipped. After Malformed or Oversize the stream cannot be resynchronised.

@@ -4,6 +4,7 @@
 #include "platform/log/Log.h"
 #include "protocol/runtime/FramePrefix.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace ombrel::server {
@@ -11,17 +12,57 @@ namespace ombrel::server {
 namespace {
 constexpr std::string_view kTag = "Server";
 std::atomic<std::uint64_t> nextConnectionId{1};
+
+// Never above the general cap, whatever the settings say.
+std::size_t preLogInCap(const ConnectionLimits& limits) {
+    return std::min(limits.maxFrameSizeBeforeLogIn, limits.maxFrameSize);
+}
 }  // namespace
 
-PeerConnection::PeerConnection(asio::ip::tcp::socket socket, std::size_t maxFrameSize)
-    : socket_(std::move(socket)), reader_(maxFrameSize), id_(nextConnectionId++) {
+PeerConnection::PeerConnection(asio::ip::tcp::socket socket, ConnectionLimits limits,
+                               std::shared_ptr<ConnectionFaultLog> faults)
+    : socket_(std::move(socket)),
+      limits_(limits),
+      faults_(std::move(faults)),
+      reader_(preLogInCap(limits_)),
+      idleTimer_(socket_.get_executor()),
+      id_(nextConnectionId++) {
     asio::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
 void PeerConnection::start(std::weak_ptr<PeerConnectionListener> listener) {
     listener_ = std::move(listener);
+    armIdleTimer();
     read();
+}
+
+void PeerConnection::setAuthenticated(bool authenticated) {
+    reader_.setMaxFrameSize(authenticated ? limits_.maxFrameSize : preLogInCap(limits_));
+}
+
+void PeerConnection::armIdleTimer() {
+    if (limits_.idleTimeout <= std::chrono::milliseconds::zero()) {
+        return;
+    }
+    idleTimer_.expires_after(limits_.idleTimeout);
+    idleTimer_.async_wait([weak = weak_from_this()](asio::error_code error) {
+        auto self = weak.lock();
+        if (!self || error || !self->open_) {
+            return;
+        }
+        platform::log::info(kTag, "no frame within the idle time-out: connection closed");
+        self->close();
+    });
+}
+
+void PeerConnection::refuse(std::string_view reason) {
+    if (faults_) {
+        faults_->note(reason);
+    } else {
+        platform::log::warning(kTag, std::string(reason) + ": connection closed");
+    }
+    close();
 }
 
 void PeerConnection::read() {
@@ -44,16 +85,14 @@ void PeerConnection::handleBytes(std::size_t count) {
             break;
         }
         if (status != FrameReader::Status::Frame) {
-            platform::log::warning(kTag, status == FrameReader::Status::Oversize
-                                             ? "frame above the size cap: connection closed"
-                                             : "malformed frame length: connection closed");
-            close();
+            refuse(status == FrameReader::Status::Oversize ? "frame above the size cap"
+                                                           : "malformed frame length");
             return;
         }
+        armIdleTimer();
         OMClientMessageDown message;
         if (!message.ParseFromString(body)) {
-            platform::log::warning(kTag, "undecodable message: connection closed");
-            close();
+            refuse("undecodable message");
             return;
         }
         if (auto listener = listener_.lock()) {
@@ -78,9 +117,20 @@ void PeerConnection::send(const OMClientMessageUp& message) {
 }
 
 void PeerConnection::sendRaw(std::string bytes) {
-    if (!open_ || closeWhenWritten_) {
+    if (!open_ || closeWhenWritten_ || closing_) {
         return;
     }
+    if (queuedBytes_ + bytes.size() > limits_.maxQueuedWriteBytes) {
+        // The caller may be walking the server's connections: the close comes after.
+        closing_ = true;
+        writes_.erase(writes_.begin() + (writing_ ? 1 : 0), writes_.end());
+        queuedBytes_ = writes_.empty() ? 0 : writes_.front().size();
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            self->refuse("peer reads too slowly, write queue over its cap");
+        });
+        return;
+    }
+    queuedBytes_ += bytes.size();
     writes_.push_back(std::move(bytes));
     if (!writing_) {
         write();
@@ -88,7 +138,7 @@ void PeerConnection::sendRaw(std::string bytes) {
 }
 
 void PeerConnection::write() {
-    if (writes_.empty()) {
+    if (writes_.empty() || !open_) {
         writing_ = false;
         if (closeWhenWritten_) {
             close();
@@ -98,11 +148,13 @@ void PeerConnection::write() {
     writing_ = true;
     asio::async_write(socket_, asio::buffer(writes_.front()),
                       [self = shared_from_this()](asio::error_code error, std::size_t) {
+                          self->queuedBytes_ -= self->writes_.front().size();
+                          self->writes_.pop_front();
                           if (error) {
+                              self->writing_ = false;
                               self->close();
                               return;
                           }
-                          self->writes_.pop_front();
                           self->write();
                       });
 }
@@ -115,26 +167,30 @@ void PeerConnection::closeAfterWrites() {
 }
 
 void PeerConnection::reset() {
-    if (!open_) {
-        return;
-    }
-    asio::error_code ignored;
-    socket_.set_option(asio::socket_base::linger(true, 0), ignored);
-    open_ = false;
-    socket_.close(ignored);
-    if (auto listener = listener_.lock()) {
-        listener->peerConnectionDidClose(*this);
-    }
+    end(false);
 }
 
 void PeerConnection::close() {
+    end(true);
+}
+
+void PeerConnection::end(bool orderly) {
     if (!open_) {
         return;
     }
     open_ = false;
     asio::error_code ignored;
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    idleTimer_.cancel();
+    if (orderly) {
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    } else {
+        // No lingering: the close sends a reset instead of the end of the stream.
+        socket_.set_option(asio::socket_base::linger(true, 0), ignored);
+    }
     socket_.close(ignored);
+    // The write under way still owns its buffer until its handler runs.
+    writes_.erase(writes_.begin() + (writing_ && !writes_.empty() ? 1 : 0), writes_.end());
+    queuedBytes_ = writes_.empty() ? 0 : writes_.front().size();
     if (auto listener = listener_.lock()) {
         listener->peerConnectionDidClose(*this);
     }

@@ -70,6 +70,11 @@ OMResponse Replier::internalError(const std::string& message) {
     return response;
 }
 
+OMResponse Replier::notCarriedOut(const OMRequest& request) {
+    return internalError("request " + std::to_string(requestKind(request)) +
+                         " is not carried out by this server");
+}
+
 void Replier::reply(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
                     OMResponse answer) {
     int messageId = request.message_id();

@@ -33,6 +33,9 @@ class Replier {
     static OMResponse notAuthorized(const std::string& message);
     static OMResponse parsingError(const std::string& message);
     static OMResponse internalError(const std::string& message);
+    // The answer to a request this server does not carry out: an error, so that no
+    // client takes it for done.
+    static OMResponse notCarriedOut(const OMRequest& request);
 
     const std::shared_ptr<ServerScript>& script() const { return script_; }
 

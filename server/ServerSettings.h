@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,30 @@ struct ServerSettings {
     // The largest frame body accepted or sent; a longer announced frame closes the
     // connection that announced it.
     std::size_t maxFrameSize = 64 * 1024 * 1024;
+    // The same before the connection has logged in (or joined, on a conference port):
+    // a log-in or a join with its offer is far smaller.
+    std::size_t maxFrameSizeBeforeLogIn = 64 * 1024;
+    // What may wait in one connection's write queue; a peer that reads so slowly that
+    // more piles up is closed.
+    std::size_t maxQueuedWriteBytes = 4 * 1024 * 1024;
+    // The most ids, types or members one request may name.
+    std::size_t maxRequestItems = 1000;
+    // A connection that completes no frame for this long is closed; well above the
+    // client's keep-alive of 30 s.
+    std::chrono::milliseconds idleTimeout{120000};
+    // A conference in which nobody has joined for this long ends.
+    std::chrono::milliseconds conferenceUnjoinedTimeout{60000};
+    // The pause before accepting again when the process is out of descriptors.
+    std::chrono::milliseconds acceptRetryDelay{100};
+    // Password hashing runs on this many threads, off the io thread (0: half the
+    // processors, at least two).
+    unsigned passwordThreads = 0;
+    // Log-ins of one connection being checked at once; more are refused at once.
+    unsigned maxLogInsInFlight = 4;
+    // Session tokens log in again for this long, and each account keeps at most this
+    // many (the oldest goes first).
+    std::chrono::seconds sessionTokenLifetime{std::chrono::hours(24 * 7)};
+    std::size_t maxSessionTokensPerAccount = 16;
 };
 
 }  // namespace ombrel::server

@@ -46,6 +46,7 @@ void SessionServer::stop() {
         context->stop();
     });
     thread_.join();
+    service_->stopWorkers();
     if (media_) {
         media_->stop();
     }

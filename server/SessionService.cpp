@@ -45,6 +45,37 @@ bool allowedAnonymously(int kind) {
     }
 }
 
+// How many ids, types or members the payload of `request` names: the sizes of its
+// repeated fields.
+std::size_t namedItems(const OMRequest& request) {
+    std::vector<const google::protobuf::FieldDescriptor*> fields;
+    request.GetReflection()->ListFields(request, &fields);
+    std::size_t items = 0;
+    for (const auto* field : fields) {
+        if (!field->is_extension() ||
+            field->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) {
+            continue;
+        }
+        const auto& payload = request.GetReflection()->GetMessage(request, field);
+        std::vector<const google::protobuf::FieldDescriptor*> inner;
+        payload.GetReflection()->ListFields(payload, &inner);
+        for (const auto* each : inner) {
+            if (each->is_repeated()) {
+                items +=
+                    static_cast<std::size_t>(payload.GetReflection()->FieldSize(payload, each));
+            }
+        }
+    }
+    return items;
+}
+
+OMResponse transientError() {
+    OMResponse response;
+    response.MutableExtension(OMResponseRoot::error_response)
+        ->MutableExtension(OMResponseRoot::transient_error_response);
+    return response;
+}
+
 }  // namespace
 
 SessionService::SessionService(asio::io_context& context, ServerSettings settings,
@@ -52,9 +83,13 @@ SessionService::SessionService(asio::io_context& context, ServerSettings setting
                                ConferenceMediaMaker* mediaMaker,
                                std::shared_ptr<RequestJournal> journal)
     : context_(context),
-      acceptor_(context),
       settings_(std::move(settings)),
+      listener_(
+          std::make_shared<Listener>(context, "the session listener", settings_.acceptRetryDelay)),
+      faults_(std::make_shared<ConnectionFaultLog>(context)),
       accounts_(std::move(accounts)),
+      passwords_(context, settings_.passwordThreads, accounts_),
+      tokens_(settings_.sessionTokenLifetime, settings_.maxSessionTokensPerAccount),
       replier_(context, std::move(script)),
       mediaMaker_(mediaMaker),
       journal_(std::move(journal)) {
@@ -64,31 +99,18 @@ SessionService::SessionService(asio::io_context& context, ServerSettings setting
 }
 
 std::uint16_t SessionService::listen(std::string* error) {
-    asio::error_code code;
-    auto address = asio::ip::make_address(settings_.host, code);
-    asio::ip::tcp::endpoint endpoint(address, settings_.port);
-    if (!code) {
-        acceptor_.open(endpoint.protocol(), code);
-    }
-    if (!code) {
-        acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), code);
-        acceptor_.bind(endpoint, code);
-    }
-    if (!code) {
-        acceptor_.listen(asio::socket_base::max_listen_connections, code);
-    }
-    if (code) {
-        *error = "cannot listen on " + settings_.host + ":" + std::to_string(settings_.port) +
-                 ": " + code.message();
-        return 0;
-    }
-    accept();
-    return acceptor_.local_endpoint().port();
+    return listener_->listen(
+        settings_.host, settings_.port, settings_.port,
+        [weak = weak_from_this()](asio::ip::tcp::socket socket) {
+            if (auto self = weak.lock()) {
+                self->accepted(std::move(socket));
+            }
+        },
+        error);
 }
 
 void SessionService::stop() {
-    asio::error_code ignored;
-    acceptor_.close(ignored);
+    listener_->close();
     auto conferences = std::move(conferences_);
     for (auto& [id, conference] : conferences) {
         conference->close();
@@ -99,24 +121,21 @@ void SessionService::stop() {
     }
 }
 
-void SessionService::accept() {
-    acceptor_.async_accept([weak = weak_from_this()](asio::error_code error,
-                                                     asio::ip::tcp::socket socket) {
-        auto self = weak.lock();
-        if (!self || error) {
-            return;
-        }
-        if (self->replier_.script()->refusesConnections()) {
-            socket.close(error);
-        } else {
-            auto connection =
-                std::make_shared<PeerConnection>(std::move(socket), self->settings_.maxFrameSize);
-            self->connections_[connection->id()] = connection;
-            self->journal_->connectionOpened(connection->id());
-            connection->start(self);
-        }
-        self->accept();
-    });
+void SessionService::stopWorkers() {
+    passwords_.stop();
+}
+
+void SessionService::accepted(asio::ip::tcp::socket socket) {
+    if (replier_.script()->refusesConnections()) {
+        asio::error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    auto connection = std::make_shared<PeerConnection>(std::move(socket),
+                                                       ConnectionLimits::of(settings_), faults_);
+    connections_[connection->id()] = connection;
+    journal_->connectionOpened(connection->id());
+    connection->start(weak_from_this());
 }
 
 void SessionService::peerConnectionDidReceive(PeerConnection& connection,
@@ -130,6 +149,7 @@ void SessionService::peerConnectionDidReceive(PeerConnection& connection,
 void SessionService::peerConnectionDidClose(PeerConnection& connection) {
     auto self = connection.shared_from_this();
     connections_.erase(connection.id());
+    logInsInFlight_.erase(connection.id());
     journal_->connectionClosed(connection.id());
     for (auto& [id, conference] : conferences_) {
         conference->peerConnectionDidClose(connection);
@@ -213,6 +233,13 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));
         return;
     }
+    if (std::size_t items = namedItems(request); items > settings_.maxRequestItems) {
+        replier_.reply(connection, request,
+                       Replier::parsingError(
+                           "the request names " + std::to_string(items) + " items, more than the " +
+                           std::to_string(settings_.maxRequestItems) + " allowed"));
+        return;
+    }
     if (auto answer = accountDesk_.answer(kind, userId, request)) {
         replier_.reply(connection, request, std::move(*answer));
         return;
@@ -225,22 +252,13 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             answer.MutableExtension(OMResponseRoot::version_checked_response)
                 ->set_session_manager_public_address(settings_.host);
             break;
-        case Root::kLoginRequestFieldNumber: {
-            const auto& login = request.GetExtension(Root::login_request);
-            const Account* account = accounts_.findByLogin(login.login());
-            if (!account || !AccountStore::verify(*account, login.password())) {
-                platform::log::info(kTag, "log-in refused: bad login or password");
-                answer = loginFailed(OMLoginFailedError::CAUSE_BAD_LOGIN_OR_PASSWORD);
-            } else {
-                answer = logIn(*connection, account);
-            }
-            break;
-        }
+        case Root::kLoginRequestFieldNumber:
+            checkPassword(connection, request);
+            return;
         case Root::kLoginWithTokenRequestFieldNumber: {
-            auto found =
-                sessionTokens_.find(request.GetExtension(Root::login_with_token_request).token());
-            const Account* account =
-                found == sessionTokens_.end() ? nullptr : accounts_.findById(found->second);
+            auto owner =
+                tokens_.resolve(request.GetExtension(Root::login_with_token_request).token());
+            const Account* account = owner ? accounts_.findById(*owner) : nullptr;
             answer = account ? logIn(*connection, account)
                              : loginFailed(OMLoginFailedError::CAUSE_SESSION_TOKEN_REFUSED_5);
             break;
@@ -257,8 +275,10 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             break;
         }
         case Root::kLogoutRequestFieldNumber:
-            setPresence(userId, OM_PRESENCE_STATUS_OFFLINE);
-            connection->userId.clear();
+            tokens_.revoke(connection->sessionToken);
+            endSession(*connection);
+            break;
+        case Root::kDisconnectRequestFieldNumber:
             break;
         case Root::kUpdatePresenceRequestFieldNumber:
             setPresence(userId,
@@ -326,7 +346,7 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                 }
                 auto* active = loaded->add_active_conferences();
                 active->set_conference_id(id);
-                active->set_security_token(conference->securityToken());
+                active->set_security_token(conference->securityTokenFor(userId));
                 active->set_conference_manager_host(settings_.host);
                 active->set_conference_manager_port(conference->port());
                 active->mutable_conference_info()->set_conference_id(id);
@@ -415,9 +435,53 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                 request.GetExtension(Root::remove_contact_subscription_request).contact_id());
             break;
         default:
+            answer = Replier::notCarriedOut(request);
             break;
     }
     replier_.reply(connection, request, std::move(answer));
+}
+
+void SessionService::checkPassword(const std::shared_ptr<PeerConnection>& connection,
+                                   const OMRequest& request) {
+    unsigned& inFlight = logInsInFlight_[connection->id()];
+    if (inFlight >= settings_.maxLogInsInFlight) {
+        replier_.reply(connection, request, transientError());
+        return;
+    }
+    ++inFlight;
+    const auto& login = request.GetExtension(OMRequestRoot::login_request);
+    const Account* account = accounts_.findByLogin(login.login());
+    passwords_.check(account, login.password(),
+                     [weak = weak_from_this(), waiting = std::weak_ptr(connection), request,
+                      account](bool matches) {
+                         auto self = weak.lock();
+                         auto connection = waiting.lock();
+                         if (!self || !connection || !connection->isOpen()) {
+                             return;
+                         }
+                         if (auto found = self->logInsInFlight_.find(connection->id());
+                             found != self->logInsInFlight_.end() && found->second > 0) {
+                             --found->second;
+                         }
+                         OMResponse answer;
+                         if (matches) {
+                             answer = self->logIn(*connection, account);
+                         } else {
+                             platform::log::info(kTag, "log-in refused: bad login or password");
+                             answer =
+                                 self->loginFailed(OMLoginFailedError::CAUSE_BAD_LOGIN_OR_PASSWORD);
+                         }
+                         self->replier_.reply(connection, request, std::move(answer));
+                     });
+}
+
+void SessionService::endSession(PeerConnection& connection) {
+    std::string userId = std::exchange(connection.userId, {});
+    connection.sessionToken.clear();
+    connection.setAuthenticated(false);
+    if (!userId.empty() && !isOnline(userId)) {
+        setPresence(userId, OM_PRESENCE_STATUS_OFFLINE);
+    }
 }
 
 OMResponse SessionService::loginFailed(OMLoginFailedError::Cause cause) {
@@ -429,9 +493,13 @@ OMResponse SessionService::loginFailed(OMLoginFailedError::Cause cause) {
 }
 
 OMResponse SessionService::logIn(PeerConnection& connection, const Account* account) {
+    if (!connection.userId.empty() && connection.userId != account->userId) {
+        endSession(connection);
+    }
     connection.userId = account->userId;
-    std::string token = newId();
-    sessionTokens_[token] = account->userId;
+    connection.setAuthenticated(true);
+    std::string token = tokens_.issue(account->userId);
+    connection.sessionToken = token;
     platform::log::info(kTag, "logged in: " + account->login);
 
     OMResponse response;
@@ -594,15 +662,16 @@ OMResponse SessionService::createConference(
             self->conferences_.erase(id);
         }
     };
+    Conference::Settings conferenceSettings{ConnectionLimits::of(settings_), faults_,
+                                            settings_.acceptRetryDelay,
+                                            settings_.conferenceUnjoinedTimeout};
     auto conference =
-        std::make_shared<Conference>(context_, replier_, settings_.maxFrameSize, newId(), ownerId,
-                                     invited, std::move(events), mediaMaker_);
+        std::make_shared<Conference>(context_, replier_, std::move(conferenceSettings), newId(),
+                                     ownerId, invited, std::move(events), mediaMaker_);
     if (!conference->listen(settings_.host, settings_.conferencePortFirst,
                             settings_.conferencePortLast)) {
-        OMResponse response;
-        response.MutableExtension(OMResponseRoot::error_response)
-            ->MutableExtension(OMResponseRoot::transient_error_response);
-        return response;
+        platform::log::warning(kTag, "no free port for a conference manager");
+        return transientError();
     }
     conferences_[conference->id()] = conference;
 
@@ -615,7 +684,7 @@ OMResponse SessionService::createConference(
     OMResponse response;
     auto* created = response.MutableExtension(OMResponseRoot::conference_created_response);
     created->set_conference_id(conference->id());
-    created->set_security_token(conference->securityToken());
+    created->set_security_token(conference->securityTokenFor(ownerId));
     created->set_conference_manager_host(settings_.host);
     created->set_conference_manager_port(conference->port());
     *created->mutable_conference_info() = info;
@@ -628,13 +697,15 @@ OMResponse SessionService::createConference(
     OMPushUp push;
     auto* received = push.MutableExtension(OMPushUpRoot::invitation_received_push_up);
     received->set_conference_id(conference->id());
-    received->set_security_token(conference->securityToken());
+
     received->set_conference_manager_host(settings_.host);
     received->set_conference_manager_port(conference->port());
     received->set_inviter_id(ownerId);
     *received->mutable_invitations() = created->invitations();
     *received->mutable_conference_info() = info;
+    // Each guest gets the token that admits that guest alone.
     for (const auto& guest : invited) {
+        received->set_security_token(conference->securityTokenFor(guest));
         pushToUser(guest, push);
     }
     return response;

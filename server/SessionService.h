@@ -3,10 +3,14 @@
 #include "server/AccountDesk.h"
 #include "server/AccountStore.h"
 #include "server/Conference.h"
+#include "server/ConnectionFaultLog.h"
+#include "server/Listener.h"
+#include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
 #include "server/Replier.h"
 #include "server/RequestJournal.h"
 #include "server/ServerSettings.h"
+#include "server/SessionTokens.h"
 
 #include <asio.hpp>
 
@@ -31,6 +35,8 @@ class SessionService : public PeerConnectionListener,
     // Binds the session listener; the port it got, or 0 with `error` set.
     std::uint16_t listen(std::string* error);
     void stop();
+    // Once the io thread has ended: lets go of the password threads.
+    void stopWorkers();
 
     void pushToUser(const std::string& userId, const OMPushUp& push);
     void pushToAll(const OMPushUp& push);
@@ -59,9 +65,13 @@ class SessionService : public PeerConnectionListener,
         std::vector<std::string> participants;
     };
 
-    void accept();
+    void accepted(asio::ip::tcp::socket socket);
     void handle(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
+    // Checks the password off the io thread and answers when done.
+    void checkPassword(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
     OMResponse logIn(PeerConnection& connection, const Account* account);
+    // The connection's user is logged out there; offline once no session is left.
+    void endSession(PeerConnection& connection);
     OMResponse loginFailed(OMLoginFailedError::Cause cause);
     OMResponse contactRequest(const std::string& userId, const std::string& contactId);
     OMResponse acceptContact(const std::string& userId, const std::string& askerId);
@@ -82,13 +92,16 @@ class SessionService : public PeerConnectionListener,
     Conference* conferenceFor(const OMRequest& request);
 
     asio::io_context& context_;
-    asio::ip::tcp::acceptor acceptor_;
     ServerSettings settings_;
+    std::shared_ptr<Listener> listener_;
+    std::shared_ptr<ConnectionFaultLog> faults_;
     AccountStore accounts_;
+    PasswordChecker passwords_;
+    SessionTokens tokens_;
     Replier replier_;
     std::map<std::uint64_t, std::shared_ptr<PeerConnection>> connections_;
+    std::map<std::uint64_t, unsigned> logInsInFlight_;  // by connection id
     std::map<std::string, User> users_;
-    std::map<std::string, std::string> sessionTokens_;  // token -> user id
     std::map<std::string, Meeting> meetings_;
     std::map<std::string, std::shared_ptr<Conference>> conferences_;
     ConferenceMediaMaker* mediaMaker_;  // null: conferences have no media

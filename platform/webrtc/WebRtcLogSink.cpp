@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,17 +21,24 @@ std::string_view trimmed(const std::string& message) {
     return text;
 }
 
-// What the engine quotes when it fails on a description or a candidate: these lines
-// carry ICE credentials, key fingerprints and addresses.
-constexpr std::string_view kSessionMarkers[] = {"v=0",         "a=",     "ice-pwd",    "ice-ufrag",
-                                                "fingerprint", "crypto", "candidate:", "ssrc:"};
+// What comes before an ICE credential, a key fingerprint, a key or an address in the
+// engine's lines: the session descriptions and candidates it quotes when it fails on
+// them, and its own words ("Set ICE ufrag: ... pwd: ...", "ufrag=", "username=",
+// "Expected: <fingerprint>"). Matched in lower case.
+constexpr std::string_view kSessionMarkers[] = {
+    "v=0",    "a=",      "ufrag", "pwd",   "password",   "username", "fingerprint",
+    "crypto", "inline:", "key=",  "key: ", "candidate:", "ssrc:",
+};
 
 }  // namespace
 
 std::string WebRtcLogSink::withoutSessionText(std::string_view message) {
+    std::string lower(message);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::size_t first = std::string_view::npos;
     for (auto marker : kSessionMarkers) {
-        first = std::min(first, message.find(marker));
+        first = std::min(first, lower.find(marker));
     }
     if (first == std::string_view::npos) {
         return std::string(message);
@@ -50,15 +58,20 @@ std::string forLog(const std::string& message) {
 }  // namespace
 
 void WebRtcLogSink::Install() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Lives as long as the process: the engine may log from its threads until exit.
-        static WebRtcLogSink sink;
+    // Lives as long as the process: the engine may log from its threads until exit.
+    static WebRtcLogSink sink;
+    static std::mutex mutex;
+    static bool added = false;
+    std::lock_guard lock(mutex);
+    auto minimum = log::minimumLevel() == log::Level::Debug ? rtc::LS_INFO : rtc::LS_WARNING;
+    if (added) {
+        rtc::LogMessage::RemoveLogToStream(&sink);
+    } else {
         rtc::LogMessage::LogToDebug(rtc::LS_NONE);
         rtc::LogMessage::SetLogToStderr(false);
-        auto minimum = log::minimumLevel() == log::Level::Debug ? rtc::LS_INFO : rtc::LS_WARNING;
-        rtc::LogMessage::AddLogToStream(&sink, minimum);
-    });
+        added = true;
+    }
+    rtc::LogMessage::AddLogToStream(&sink, minimum);
 }
 
 WebRtcLogSink::~WebRtcLogSink() {

@@ -11,7 +11,8 @@ namespace platform::webrtc {
 // and warnings always, its informational lines when the log level is debug.
 class WebRtcLogSink final : public rtc::LogSink {
   public:
-    // Installs the one sink of the process; later calls do nothing.
+    // Installs the one sink of the process at the current log level; later calls
+    // apply the level of their time.
     static void Install();
     ~WebRtcLogSink() override;
 

@@ -28,6 +28,18 @@ class ConferenceFixture : public ServerFixture {
                 static_cast<std::uint16_t>(created.conference_manager_port())};
     }
 
+    // The conference as `guest` was invited to it: with the guest's own token.
+    static Created invitedTo(TestClient& guest) {
+        auto invitation = guest.waitForPush(OMPushUpRoot::kInvitationReceivedPushUpFieldNumber);
+        EXPECT_TRUE(invitation);
+        if (!invitation) {
+            return {};
+        }
+        const auto& invited = invitation->GetExtension(OMPushUpRoot::invitation_received_push_up);
+        return {invited.conference_id(), invited.security_token(),
+                static_cast<std::uint16_t>(invited.conference_manager_port())};
+    }
+
     // `fillOffer`, when given, adds the master connection's offer to the join.
     static std::optional<OMResponse> join(
         TestClient& client, const Created& conference, const std::string& userId,

@@ -35,7 +35,6 @@ TEST_F(ConferenceTest, TwoClientsJoinAndTheirOffersReachEachOther) {
     ASSERT_TRUE(invitation);
     const auto& invited = invitation->GetExtension(OMPushUpRoot::invitation_received_push_up);
     EXPECT_EQ(invited.conference_id(), conference.id);
-    EXPECT_EQ(invited.security_token(), conference.token);
     EXPECT_EQ(invited.conference_manager_port(), conference.port);
 
     TestClient aliceManager(conference.port);
@@ -43,7 +42,10 @@ TEST_F(ConferenceTest, TwoClientsJoinAndTheirOffersReachEachOther) {
     auto aliceJoined = join(aliceManager, conference, aliceId, conference.token);
     ASSERT_TRUE(aliceJoined &&
                 aliceJoined->HasExtension(OMResponseRoot::conference_joined_response));
-    auto bobJoined = join(bobManager, conference, bobId, conference.token);
+    // Each invited user joins with the token of their own invitation.
+    EXPECT_NE(invited.security_token(), conference.token);
+    const Created bobsConference{conference.id, invited.security_token(), conference.port};
+    auto bobJoined = join(bobManager, conference, bobId, bobsConference.token);
     ASSERT_TRUE(bobJoined);
     EXPECT_EQ(
         bobJoined->GetExtension(OMResponseRoot::conference_joined_response).participants_size(), 2);
@@ -55,7 +57,7 @@ TEST_F(ConferenceTest, TwoClientsJoinAndTheirOffersReachEachOther) {
               OM_CONFERENCE_USER_STATUS_ON_AIR);
 
     ASSERT_TRUE(offer(aliceManager, conference, aliceId, bobId, "from-alice"));
-    ASSERT_TRUE(offer(bobManager, conference, bobId, aliceId, "from-bob"));
+    ASSERT_TRUE(offer(bobManager, bobsConference, bobId, aliceId, "from-bob"));
     auto atBob = bobManager.waitForPush(OMPushUpRoot::kConferenceOfferCreatedPushUpFieldNumber);
     auto atAlice = aliceManager.waitForPush(OMPushUpRoot::kConferenceOfferCreatedPushUpFieldNumber);
     ASSERT_TRUE(atBob && atAlice);
@@ -71,7 +73,7 @@ TEST_F(ConferenceTest, TwoClientsJoinAndTheirOffersReachEachOther) {
     auto answered = bobManager.request([&](OMRequest& r) {
         auto* answer = r.MutableExtension(OMRequestRoot::create_conference_answer_request);
         answer->set_conference_id(conference.id);
-        answer->set_security_token(conference.token);
+        answer->set_security_token(bobsConference.token);
         answer->set_user_id(bobId);
         answer->set_to_peer_id(aliceId);
         answer->mutable_session_description()->set_type("answer");
@@ -94,7 +96,8 @@ TEST_F(ConferenceTest, AVanishedParticipantIsRemovedAndTheLastLeaveEndsTheConfer
     TestClient aliceManager(conference.port);
     auto bobManager = std::make_unique<TestClient>(conference.port);
     ASSERT_TRUE(join(aliceManager, conference, aliceId, conference.token));
-    ASSERT_TRUE(join(*bobManager, conference, bobId, conference.token));
+    auto bobJoined = join(*bobManager, conference, bobId, invitedTo(*bob).token);
+    ASSERT_TRUE(bobJoined && bobJoined->HasExtension(OMResponseRoot::conference_joined_response));
     ASSERT_TRUE(aliceManager.waitForPush(OMPushUpRoot::kUserStatusUpdatedPushUpFieldNumber));
 
     bobManager.reset();

@@ -5,7 +5,10 @@
 #include "tests/server/ConferenceFixture.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,7 @@ class MasterMediaTest : public ConferenceFixture {
     void joinWithPeer(TestClient& manager, const Created& conference, const std::string& userId,
                       TestPeer& peer) {
         auto offer = peer.createOffer();
+        lastOfferSdp = offer.description.sdp;
         auto joined = join(manager, conference, userId, conference.token,
                            [&](OMJoinConferenceRequest::Offer& out) { fillFrom(offer, out); });
         ASSERT_TRUE(joined && joined->HasExtension(OMResponseRoot::conference_joined_response))
@@ -85,6 +89,7 @@ class MasterMediaTest : public ConferenceFixture {
         const auto& response = joined->GetExtension(OMResponseRoot::conference_joined_response);
         ASSERT_TRUE(response.has_answer());
         auto answer = answerOf(response);
+        lastAnswerSdp = answer.description.sdp;
         EXPECT_EQ(answer.description.type, "answer");
         EXPECT_NE(answer.description.sdp.find("a=fingerprint:"), std::string::npos);
         ASSERT_FALSE(answer.candidates.empty());
@@ -97,6 +102,14 @@ class MasterMediaTest : public ConferenceFixture {
         serverSsrc = ombrel::test::firstSsrc(answer.description.sdp);
     }
 
+    // Joins as above and waits until both ends of the master connection are connected.
+    void joinAndConnect(TestClient& manager, const Created& conference, const std::string& userId,
+                        TestPeer& peer) {
+        ASSERT_NO_FATAL_FAILURE(joinWithPeer(manager, conference, userId, peer));
+        EXPECT_TRUE(peer.waitForConnected(30s));
+        EXPECT_TRUE(serverReaches(conference, userId, MasterConnectionState::Connected));
+    }
+
     bool serverReaches(const Created& conference, const std::string& userId,
                        MasterConnectionState state) {
         return eventually(
@@ -105,17 +118,38 @@ class MasterMediaTest : public ConferenceFixture {
 
     std::shared_ptr<EngineMediaMaker> maker;
     std::uint32_t serverSsrc = 0;
+    std::string lastOfferSdp;
+    std::string lastAnswerSdp;
 };
+
+// The ICE credentials and key fingerprints a session description carries.
+std::vector<std::string> credentialsIn(const std::string& sdp) {
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    while (start < sdp.size()) {
+        std::size_t end = sdp.find("\r\n", start);
+        std::string line = sdp.substr(start, end == std::string::npos ? end : end - start);
+        start = end == std::string::npos ? sdp.size() : end + 2;
+        for (std::string_view prefix : {"a=ice-ufrag:", "a=ice-pwd:", "a=fingerprint:"}) {
+            if (line.rfind(prefix, 0) == 0) {
+                std::string value = line.substr(prefix.size());
+                // A fingerprint is "<algorithm> <hex>": the hex is the secret part.
+                if (auto space = value.find(' '); space != std::string::npos) {
+                    value = value.substr(space + 1);
+                }
+                found.push_back(value);
+            }
+        }
+    }
+    return found;
+}
 
 TEST_F(MasterMediaTest, TheMasterConnectionCarriesAudioBothWays) {
     auto alice = loggedIn(kAliceLogin, kAlicePassword);
     Created conference = create(*alice, bobId);
     TestClient manager(conference.port);
     TestPeer peer(kAliceToneHz);
-    ASSERT_NO_FATAL_FAILURE(joinWithPeer(manager, conference, aliceId, peer));
-
-    EXPECT_TRUE(peer.waitForConnected(30s));
-    EXPECT_TRUE(serverReaches(conference, aliceId, MasterConnectionState::Connected));
+    ASSERT_NO_FATAL_FAILURE(joinAndConnect(manager, conference, aliceId, peer));
 
     // The conference's tone reaches the participant.
     int channel = -1;
@@ -141,18 +175,19 @@ TEST_F(MasterMediaTest, EachParticipantHasAMasterUntilLeavingOrVanishing) {
     auto alice = loggedIn(kAliceLogin, kAlicePassword);
     auto bob = loggedIn(kBobLogin, kBobPassword);
     Created conference = create(*alice, bobId);
+    const Created bobs = invitedTo(*bob);
     auto aliceManager = std::make_unique<TestClient>(conference.port);
     TestClient bobManager(conference.port);
     TestPeer alicePeer(kAliceToneHz);
     TestPeer bobPeer(kBobToneHz);
     ASSERT_NO_FATAL_FAILURE(joinWithPeer(*aliceManager, conference, aliceId, alicePeer));
-    ASSERT_NO_FATAL_FAILURE(joinWithPeer(bobManager, conference, bobId, bobPeer));
+    ASSERT_NO_FATAL_FAILURE(joinWithPeer(bobManager, bobs, bobId, bobPeer));
     EXPECT_TRUE(serverReaches(conference, aliceId, MasterConnectionState::Connected));
     EXPECT_TRUE(serverReaches(conference, bobId, MasterConnectionState::Connected));
     EXPECT_EQ(maker->liveConferences(), 1);
     EXPECT_EQ(maker->liveMasterConnections(), 2);
 
-    auto left = leave(bobManager, conference, bobId);
+    auto left = leave(bobManager, bobs, bobId);
     ASSERT_TRUE(left && left->HasExtension(OMResponseRoot::ack_response));
     EXPECT_TRUE(serverReaches(conference, bobId, MasterConnectionState::Absent));
     EXPECT_TRUE(eventually([&] { return maker->liveMasterConnections() == 1; }));
@@ -261,6 +296,38 @@ TEST_F(MasterMediaTest, BadOffersAreRefusedAndAdmitNobody) {
             EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
         }
     }
+}
+
+TEST_F(MasterMediaTest, TheDebugLogOfAJoinHoldsNoCredentialOrFingerprint) {
+    const auto level = platform::log::minimumLevel();
+    platform::log::setMinimumLevel(platform::log::Level::Debug);
+    platform::log::ScopedCapture logged;
+    {
+        auto alice = loggedIn(kAliceLogin, kAlicePassword);
+        Created conference = create(*alice, bobId);
+        TestClient manager(conference.port);
+        TestPeer peer(kAliceToneHz);
+        ASSERT_NO_FATAL_FAILURE(joinAndConnect(manager, conference, aliceId, peer));
+        ASSERT_TRUE(leave(manager, conference, aliceId));
+    }
+    platform::log::setMinimumLevel(level);
+
+    std::vector<std::string> secrets = credentialsIn(lastOfferSdp);
+    auto answered = credentialsIn(lastAnswerSdp);
+    secrets.insert(secrets.end(), answered.begin(), answered.end());
+    ASSERT_GE(secrets.size(), 6u) << "ufrag, pwd and fingerprint of both sides";
+    std::size_t engineLines = 0;
+    for (const auto& line : logged.sink().lines()) {
+        engineLines += line.tag == "WebRTC" && line.level == platform::log::Level::Debug;
+        for (const auto& secret : secrets) {
+            EXPECT_EQ(line.text.find(secret), std::string::npos) << line.tag << ": " << line.text;
+        }
+    }
+    EXPECT_GT(engineLines, 0u) << "the engine's debug lines were logged";
+    std::printf(
+        "figures: %zu engine debug lines of a join, none with one of its %zu "
+        "credentials and fingerprints\n",
+        engineLines, secrets.size());
 }
 
 TEST_F(MasterMediaTest, AJoinWithoutOfferGetsNoAnswerAndStartsNoMedia) {

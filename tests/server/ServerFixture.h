@@ -27,10 +27,9 @@ class ServerFixture : public ::testing::Test {
     }
 
     void startServer() {
-        // Few iterations: the hashes are made afresh for every test.
-        auto hash = [](const char* password) {
+        auto hash = [this](const char* password) {
             return ombrel::server::AccountStore::hashForClientPassword(TestClient::sha1(password),
-                                                                       10);
+                                                                       hashIterations);
         };
         std::string json =
             std::string(R"({"accounts": [)") + R"({"login": "alice@example.org", "id": ")" +
@@ -55,7 +54,8 @@ class ServerFixture : public ::testing::Test {
     std::unique_ptr<TestClient> loggedIn(const char* login, const char* password) {
         auto client = connect();
         auto response = client->logIn(login, password);
-        EXPECT_TRUE(response && response->HasExtension(OMResponseRoot::logged_in_response));
+        EXPECT_TRUE(response && response->HasExtension(OMResponseRoot::logged_in_response))
+            << (response ? response->DebugString() : "no response");
         auto presence = client->request([](OMRequest& request) {
             request.MutableExtension(OMRequestRoot::update_presence_request)
                 ->set_presence_status(OM_PRESENCE_STATUS_AVAILABLE);
@@ -68,6 +68,8 @@ class ServerFixture : public ::testing::Test {
     static constexpr const char* kBobId = "8A1F3C2B-7D6E-4B5A-9C8D-1E2F3A4B5C6D";
 
     ombrel::server::ServerSettings settings;
+    // Few iterations: the hashes are made afresh for every test.
+    int hashIterations = 10;
     std::shared_ptr<ombrel::server::ConferenceMediaMaker> media;  // null: no media
     std::unique_ptr<ombrel::server::SessionServer> server;
     std::string aliceId;

@@ -17,8 +17,6 @@ namespace ombrel::testing {
 using protocol::FramePrefix;
 
 namespace {
-// Generous: reached only when the server misbehaves.
-constexpr int kReadTimeoutSeconds = 10;
 constexpr std::size_t kMaxTestFrame = 64 * 1024 * 1024;
 
 int extensionNumber(const google::protobuf::Message& message) {
@@ -44,13 +42,13 @@ int errorKind(const OMResponse& response) {
     return extensionNumber(response.GetExtension(OMResponseRoot::error_response));
 }
 
-TestClient::TestClient(std::uint16_t port) {
+TestClient::TestClient(std::uint16_t port, std::chrono::seconds readTimeout) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{kReadTimeoutSeconds, 0};
+    timeval timeout{static_cast<time_t>(readTimeout.count()), 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

@@ -6,6 +6,7 @@
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -19,7 +20,10 @@ namespace ombrel::testing {
 // pushes aside while it waits for a response. Every wait is bounded.
 class TestClient {
   public:
-    explicit TestClient(std::uint16_t port);
+    // Every read waits at most `readTimeout` (generous: reached only when the server
+    // misbehaves).
+    explicit TestClient(std::uint16_t port,
+                        std::chrono::seconds readTimeout = std::chrono::seconds(10));
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;

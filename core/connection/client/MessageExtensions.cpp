@@ -1,14 +1,24 @@
 #include "core/connection/client/MessageExtensions.h"
 
 #include <atomic>
+#include <limits>
 
 namespace {
 
-// Unsigned, so that the wrap after 2^31 - 1 is defined; read back as signed.
-std::atomic<std::uint32_t> lastMessageId{0};
+std::atomic<std::int32_t> lastMessageId{0};
 
 }  // namespace
 
+std::int32_t MessageExtensions::idAfter(std::int32_t last) {
+    // A peer reads the id as a signed 32-bit number: 0 and negative ids are never sent.
+    return last < 1 || last == std::numeric_limits<std::int32_t>::max() ? 1 : last + 1;
+}
+
 std::int32_t MessageExtensions::nextId() {
-    return static_cast<std::int32_t>(lastMessageId.fetch_add(1, std::memory_order_relaxed) + 1);
+    std::int32_t last = lastMessageId.load(std::memory_order_relaxed);
+    std::int32_t next = idAfter(last);
+    while (!lastMessageId.compare_exchange_weak(last, next, std::memory_order_relaxed)) {
+        next = idAfter(last);
+    }
+    return next;
 }

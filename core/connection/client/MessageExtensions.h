@@ -10,9 +10,11 @@
 // from one counter for the whole process, so ids are unique across connections.
 class MessageExtensions {
   public:
-    // The next message id: 1 first, never the same twice across threads; after
-    // 2147483647 it goes on at -2147483648.
+    // The next message id: 1 first, never the same twice across threads, always
+    // positive: after 2147483647 it starts again at 1.
     static std::int32_t nextId();
+    // The id that follows `last` by that rule.
+    static std::int32_t idAfter(std::int32_t last);
 
     // A request carrying `payload` under `extension` and a fresh message id, taken now.
     template <class Payload>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -187,11 +188,19 @@ void ProtobufClient::setDelegate(std::weak_ptr<ProtobufClientDelegate> delegate)
 
 void ProtobufClient::protobufConnectionDidReceiveMessage(
     ProtobufConnection& connection, const std::shared_ptr<const OMClientMessageUp>& message) {
+    bool collected = false;
     {
         std::lock_guard lock(collectorsMutex_);
         for (const auto& collector : collectors_) {
-            collector->processMessage(message);
+            collected = collector->processMessage(message) || collected;
         }
+    }
+    if (message->hasResponse() && !collected) {
+        // A second answer to one id, or one after its request gave up waiting: the
+        // request has its outcome already.
+        platform::log::info(kLogTag, "Dropped response " +
+                                         std::to_string(message->response().messageId()) +
+                                         ": no request waits for it");
     }
     MessageOrigin origin{connection.connectionId(), connection.endPoint()};
     // The reading thread never waits for the listener.

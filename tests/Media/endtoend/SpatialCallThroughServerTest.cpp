@@ -113,6 +113,7 @@ struct Member {
     std::string id;
     std::unique_ptr<TestClient> session;
     std::unique_ptr<TestClient> manager;
+    std::string token;  // of the conference, for this member alone
     std::shared_ptr<audio::MemorySink> speaker = std::make_shared<audio::MemorySink>();
     std::shared_ptr<audio::VirtualAudioDevice> device;
     std::shared_ptr<MediaAPI> media;
@@ -161,7 +162,7 @@ class SpatialCallThroughServer : public ServerFixture {
         std::uint16_t port = 0;
     };
 
-    Created create(Member& owner, const Member& guest) {
+    Created create(Member& owner, Member& guest) {
         auto response = owner.session->request([&](OMRequest& r) {
             r.MutableExtension(OMRequestRoot::create_meet_now_conference_request)
                 ->add_guest_ids(guest.wire);
@@ -169,6 +170,14 @@ class SpatialCallThroughServer : public ServerFixture {
         EXPECT_TRUE(response &&
                     response->HasExtension(OMResponseRoot::conference_created_response));
         const auto& created = response->GetExtension(OMResponseRoot::conference_created_response);
+        owner.token = created.security_token();
+        auto invitation =
+            guest.session->waitForPush(OMPushUpRoot::kInvitationReceivedPushUpFieldNumber);
+        EXPECT_TRUE(invitation);
+        if (invitation) {
+            guest.token = invitation->GetExtension(OMPushUpRoot::invitation_received_push_up)
+                              .security_token();
+        }
         return {created.conference_id(), created.security_token(),
                 static_cast<std::uint16_t>(created.conference_manager_port())};
     }
@@ -185,7 +194,7 @@ class SpatialCallThroughServer : public ServerFixture {
         auto response = member.manager->request([&](OMRequest& r) {
             auto* join = r.MutableExtension(OMRequestRoot::join_conference_request);
             join->set_conference_id(conference.id);
-            join->set_security_token(conference.token);
+            join->set_security_token(member.token);
             join->set_user_id(member.wire);
             join->set_device_type(OM_DEVICE_TYPE_MAC);
             fromSdp(*offer, join->mutable_offer()->mutable_session_description(),
@@ -216,7 +225,7 @@ class SpatialCallThroughServer : public ServerFixture {
         auto sent = from.manager->request([&](OMRequest& r) {
             auto* offers = r.MutableExtension(OMRequestRoot::create_conference_offers_request);
             offers->set_conference_id(conference.id);
-            offers->set_security_token(conference.token);
+            offers->set_security_token(from.token);
             offers->set_user_id(from.wire);
             auto* each = offers->add_offers();
             each->set_to_peer_id(to.wire);
@@ -237,7 +246,7 @@ class SpatialCallThroughServer : public ServerFixture {
         auto replied = to.manager->request([&](OMRequest& r) {
             auto* out = r.MutableExtension(OMRequestRoot::create_conference_answer_request);
             out->set_conference_id(conference.id);
-            out->set_security_token(conference.token);
+            out->set_security_token(to.token);
             out->set_user_id(to.wire);
             out->set_to_peer_id(from.wire);
             fromSdp(*answer, out->mutable_session_description(), out->mutable_session_candidates());

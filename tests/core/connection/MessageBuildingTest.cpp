@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -53,6 +54,15 @@ TEST(MessageExtensionsTest, IdsAreIncreasingAndUniqueAcrossThreads) {
     }
     EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kPerThread));
     EXPECT_GT(*all.begin(), first + 1);
+}
+
+TEST(MessageExtensionsTest, IdsStayPositiveAndWrapToOne) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {0, 1}, {1, 2}, {kMax - 1, kMax}, {kMax, 1}, {-5, 1}};
+    for (const auto& [last, next] : cases) {
+        EXPECT_EQ(MessageExtensions::idAfter(last), next) << last;
+    }
 }
 
 TEST(MessageExtensionsTest, RequestCarriesAFreshIdAndItsPayload) {

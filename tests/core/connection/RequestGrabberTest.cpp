@@ -8,6 +8,7 @@
 #include "core/connection/sessions/RequestGrabber.h"
 #include "core/connection/sessions/Session.h"
 #include "envelope/ClientError.pb.h"
+#include "platform/log/Log.h"
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"
 #include "tests/core/connection/support/ScriptedPeer.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +88,50 @@ TEST_F(RequestGrabberTest, RequestsInFlightAreMatchedByIdWhateverTheOrderOfTheAn
         EXPECT_EQ(payload->sessionManagerPublicAddress(),
                   "host-" + std::to_string(requests[index]->messageId()));
     }
+    EXPECT_EQ(client->collectorCount(), 0u);
+}
+
+TEST_F(RequestGrabberTest, ASecondOrLateAnswerIsDroppedWithALogLine) {
+    platform::log::ScopedCapture logged;
+    auto dropped = [&logged](std::int32_t id) {
+        const std::string line = "Dropped response " + std::to_string(id);
+        for (int i = 0; i < 500 && !logged.sink().contains(line); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return logged.sink().contains(line);
+    };
+    auto ask = [this](std::chrono::milliseconds timeout) {
+        auto request = versionRequest();
+        auto answer = std::async(std::launch::async, [this, request, timeout] {
+            platform::Error error;
+            return RequestGrabber(client).sendAndExpect(
+                *request, OMResponseRoot::versionCheckedResponse(), timeout, &error);
+        });
+        EXPECT_TRUE(server->nextRequest());
+        return std::pair{request->messageId(), std::move(answer)};
+    };
+
+    // Answered twice: the first answer is the outcome, the second goes nowhere.
+    auto [twice, first] = ask(30s);
+    server->send(*versionAnswer(twice, "first"));
+    auto payload = first.get();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->sessionManagerPublicAddress(), "first");
+    server->send(*versionAnswer(twice, "second"));
+    EXPECT_TRUE(dropped(twice));
+
+    // Answered after the time-out: the request has failed already.
+    auto [late, timedOut] = ask(100ms);
+    EXPECT_FALSE(timedOut.get());
+    server->send(*versionAnswer(late, "late"));
+    EXPECT_TRUE(dropped(late));
+
+    // Neither answer reaches the next request.
+    auto [next, answered] = ask(30s);
+    server->send(*versionAnswer(next, "next"));
+    payload = answered.get();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->sessionManagerPublicAddress(), "next");
     EXPECT_EQ(client->collectorCount(), 0u);
 }
 

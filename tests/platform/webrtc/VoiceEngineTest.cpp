@@ -276,6 +276,16 @@ TEST(WebRtcLogSinkText, KeepsPlainLinesAndCutsBeforeSessionText) {
         {"(x.cc:2): Failed to parse: v=0 o=-",
          "(x.cc:2): Failed to parse: [session description text withheld]"},
         {"candidate:1 1 udp 127.0.0.1", "[session description text withheld]"},
+        // The engine's own words before credentials and fingerprints.
+        {"(p2p_transport_channel.cc:3): Set ICE ufrag: Ab12 pwd: Cd34Ef56 on transport audio",
+         "(p2p_transport_channel.cc:3): Set ICE [session description text withheld]"},
+        {"Received remote ICE parameters: ufrag=Ab12, renomination enabled",
+         "Received remote ICE parameters: [session description text withheld]"},
+        {"Local fingerprint does not match identity. Expected: AB:CD",
+         "Local [session description text withheld]"},
+        {"Conn[x]: bad STUN request username=Ab12:Cd34",
+         "Conn[x]: bad STUN request [session description text withheld]"},
+        {"FINGERPRINT_FAILURE from 127.0.0.1", "[session description text withheld]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(webrtc::WebRtcLogSink::withoutSessionText(c.in), c.out) << c.in;
