@@ -131,6 +131,24 @@ const Account* AccountStore::findByLogin(std::string_view login) const {
     return nullptr;
 }
 
+bool AccountStore::add(Account account) {
+    if (findByLogin(account.login) || findById(account.userId)) {
+        return false;
+    }
+    accounts_.push_back(std::move(account));
+    return true;
+}
+
+bool AccountStore::setPasswordHash(std::string_view userId, std::string passwordHash) {
+    for (auto& account : accounts_) {
+        if (account.userId == userId) {
+            account.passwordHash = std::move(passwordHash);
+            return true;
+        }
+    }
+    return false;
+}
+
 const Account* AccountStore::findById(std::string_view userId) const {
     for (const auto& account : accounts_) {
         if (account.userId == userId) {

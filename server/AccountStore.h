@@ -40,6 +40,11 @@ class AccountStore {
     // store is empty: what a check of an unknown login must cost.
     int iterations() const;
 
+    // A registration of this run; false when the login or the id is taken.
+    bool add(Account account);
+    // Replaces the stored hash of the account; false when there is none.
+    bool setPasswordHash(std::string_view userId, std::string passwordHash);
+
     // Whether `clientPassword` (the digest the client sends) matches the stored hash.
     // The comparison takes the same time wherever the keys differ.
     static bool verify(const Account& account, std::string_view clientPassword);

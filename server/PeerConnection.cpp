@@ -166,14 +166,27 @@ void PeerConnection::closeAfterWrites() {
     }
 }
 
+void PeerConnection::reset() {
+    end(false);
+}
+
 void PeerConnection::close() {
+    end(true);
+}
+
+void PeerConnection::end(bool orderly) {
     if (!open_) {
         return;
     }
     open_ = false;
     asio::error_code ignored;
     idleTimer_.cancel();
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    if (orderly) {
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    } else {
+        // No lingering: the close sends a reset instead of the end of the stream.
+        socket_.set_option(asio::socket_base::linger(true, 0), ignored);
+    }
     socket_.close(ignored);
     // The write under way still owns its buffer until its handler runs.
     writes_.erase(writes_.begin() + (writing_ && !writes_.empty() ? 1 : 0), writes_.end());

@@ -66,6 +66,9 @@ class PeerConnection : public std::enable_shared_from_this<PeerConnection> {
     // Closes once what is queued has been written.
     void closeAfterWrites();
     void close();
+    // Closes at once with a reset instead of an orderly end: the peer sees the
+    // connection lost.
+    void reset();
 
     bool isOpen() const { return open_; }
     std::uint64_t id() const { return id_; }
@@ -77,6 +80,8 @@ class PeerConnection : public std::enable_shared_from_this<PeerConnection> {
     std::string sessionToken;
 
   private:
+    // Closes in order, or with a reset.
+    void end(bool orderly);
     void read();
     void write();
     void handleBytes(std::size_t count);

@@ -69,6 +69,18 @@ void SessionServer::pushToUser(const std::string& userId, const OMPushUp& push) 
     onServerThread([&](SessionService& service) { service.pushToUser(userId, push); });
 }
 
+void SessionServer::resetUserConnections(const std::string& userId) {
+    onServerThread([&](SessionService& service) { service.dropUserConnections(userId, true); });
+}
+
+void SessionServer::closeUserConnections(const std::string& userId) {
+    onServerThread([&](SessionService& service) { service.dropUserConnections(userId, false); });
+}
+
+std::vector<SentMail> SessionServer::sentMails() const {
+    return service_->mailOutbox()->mails();
+}
+
 void SessionServer::pushToAll(const OMPushUp& push) {
     onServerThread([&](SessionService& service) { service.pushToAll(push); });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/error/Error.h"
 #include "pushes/PushUp.pb.h"
+#include "server/AccountDesk.h"
 #include "server/AccountStore.h"
 #include "server/ConferenceMedia.h"
 #include "server/RequestJournal.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace asio {
 class io_context;
@@ -54,6 +56,13 @@ class SessionServer {
 
     // Sends `push` to every logged-in session of `userId` (16 wire bytes of its GUID).
     void pushToUser(const std::string& userId, const OMPushUp& push);
+    // Ends the logged-in connections of `userId` (16 wire bytes of its GUID), as if
+    // the network failed (a reset) or in order.
+    void resetUserConnections(const std::string& userId);
+    void closeUserConnections(const std::string& userId);
+    // The mails the server would have sent (password resets, activation mails).
+    std::vector<SentMail> sentMails() const;
+
     // Sends `push` to every session connection, logged in or not.
     void pushToAll(const OMPushUp& push);
     // Writes `bytes` as they stand to every session connection: malformed or oversize

@@ -176,6 +176,18 @@ void SessionService::pushToUser(const std::string& userId, const OMPushUp& push)
     }
 }
 
+void SessionService::dropUserConnections(const std::string& userId, bool reset) {
+    std::vector<std::shared_ptr<PeerConnection>> dropped;
+    for (const auto& [id, connection] : connections_) {
+        if (connection->userId == userId && connection->isOpen()) {
+            dropped.push_back(connection);
+        }
+    }
+    for (const auto& connection : dropped) {
+        reset ? connection->reset() : connection->close();
+    }
+}
+
 void SessionService::pushToAll(const OMPushUp& push) {
     for (const auto& [id, connection] : connections_) {
         replier_.push(*connection, push);
@@ -217,7 +229,7 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
     int kind = Replier::requestKind(request);
     journal_->requestReceived(connection->id(), kind, request);
     const std::string& userId = connection->userId;
-    if (userId.empty() && !allowedAnonymously(kind)) {
+    if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind)) {
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));
         return;
     }
@@ -226,6 +238,10 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                        Replier::parsingError(
                            "the request names " + std::to_string(items) + " items, more than the " +
                            std::to_string(settings_.maxRequestItems) + " allowed"));
+        return;
+    }
+    if (auto answer = accountDesk_.answer(kind, userId, request)) {
+        replier_.reply(connection, request, std::move(*answer));
         return;
     }
     using Root = OMRequestRoot;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/AccountDesk.h"
 #include "server/AccountStore.h"
 #include "server/Conference.h"
 #include "server/ConnectionFaultLog.h"
@@ -42,6 +43,9 @@ class SessionService : public PeerConnectionListener,
     void sendRawToAll(const std::string& bytes);
     MasterConnectionStatus masterStatus(const std::string& conferenceId,
                                         const std::string& userId) const;
+    // Ends every logged-in connection of `userId`: with a reset, or in order.
+    void dropUserConnections(const std::string& userId, bool reset);
+    const std::shared_ptr<MailOutbox>& mailOutbox() const { return mailOutbox_; }
 
     void peerConnectionDidReceive(PeerConnection& connection,
                                   const OMClientMessageDown& message) override;
@@ -102,6 +106,8 @@ class SessionService : public PeerConnectionListener,
     std::map<std::string, std::shared_ptr<Conference>> conferences_;
     ConferenceMediaMaker* mediaMaker_;  // null: conferences have no media
     const std::shared_ptr<RequestJournal> journal_;
+    const std::shared_ptr<MailOutbox> mailOutbox_ = std::make_shared<MailOutbox>();
+    AccountDesk accountDesk_{accounts_, mailOutbox_};
 };
 
 }  // namespace ombrel::server

@@ -4,6 +4,7 @@
 
 // Registers the managers' classes with a container, each one shared instance found
 // by its class name, so that the push aggregator makes them when it is made. Each
-// manager added to the client adds its class here. For now: the conference
-// manager's registration interface, bound to the shared ConferenceDelegateList.
+// manager added to the client adds its class here: the session's error and log-in
+// managers, and the conference manager's registration interface, bound to the
+// shared ConferenceDelegateList.
 void registerManagerClasses(platform::di::Container& container);

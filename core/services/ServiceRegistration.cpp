@@ -1,7 +1,24 @@
 #include "core/services/ServiceRegistration.h"
 
+#include "core/services/AccountService.h"
+#include "core/services/BackgroundService.h"
+#include "core/services/ManifestService.h"
+#include "core/services/ManifestSettings.h"
 #include "core/services/MessagingService.h"
+#include "core/services/PersistenceService.h"
+#include "core/services/TimerService.h"
+#include "platform/defaults/UserDefaults.h"
 
 void registerServiceClasses(platform::di::Container& container) {
-    container.registerClasses<MessagingService>();
+    using platform::di::Container;
+    using platform::di::Scope;
+
+    container.registerClasses<MessagingService, AccountService, BackgroundService, ManifestService,
+                              PersistenceService, TimerService>();
+    container.bind<TimerServicing, TimerService>();
+
+    // The start-up (or a test) registers its own before, and the first one holds.
+    container.registerClass<ManifestSettings>(Scope::Shared);
+    container.registerClass<platform::defaults::UserDefaults>(
+        Scope::Shared, [](Container&) { return platform::defaults::UserDefaults::standard(); });
 }

@@ -29,6 +29,31 @@ enum class SecretStoreError { NotText = 1, Refused = 2 };
 
 }  // namespace platform::secrets
 
+namespace platform::url {
+
+// A transfer that did not end in a usable answer. The description names the cause
+// (the library's text, or the HTTP status), never the body.
+inline constexpr std::string_view kErrorDomain = "UrlLoadingErrorDomain";
+enum class UrlError {
+    TransferFailed = 1,  // no connection, refused certificate, time-out, ...
+    HttpStatus = 2,      // the server answered 400 or more
+    TooLarge = 3,        // the body passed the caller's cap
+    BadAddress = 4,
+};
+
+}  // namespace platform::url
+
+namespace platform::xml {
+
+inline constexpr std::string_view kErrorDomain = "XmlReaderErrorDomain";
+enum class XmlError {
+    Malformed = 1,
+    DocumentTypeRefused = 2,  // a DOCTYPE or entity declaration
+    TooLarge = 3,
+};
+
+}  // namespace platform::xml
+
 namespace platform::webrtc {
 
 inline constexpr std::string_view kWebRtcErrorDomain = "WebRtcErrorDomain";

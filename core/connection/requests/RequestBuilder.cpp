@@ -2,6 +2,7 @@
 
 #include "core/connection/client/MessageExtensions.h"
 #include "requests/Request.om.h"
+#include "toolkit/KTDateAdditions.h"
 
 #include <chrono>
 
@@ -24,12 +25,6 @@ const Message& orEmpty(const std::shared_ptr<const Message>& message) {
 // The low 32 bits, as the protocol's int32 fields keep them.
 std::int32_t low32(std::int64_t value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
-}
-
-double nowInMilliseconds() {
-    using namespace std::chrono;
-    return static_cast<double>(
-        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
@@ -81,7 +76,7 @@ Request RequestBuilder::updatePresence(std::int32_t presenceStatus, TimerServici
     return wrap(OMRequestRoot::updatePresenceRequest(),
                 OMUpdatePresenceRequest::builder()
                     .setPresenceStatus(presenceStatus)
-                    .setTimestamp(serverClock.add(nowInMilliseconds()))
+                    .setTimestamp(serverClock.serverTime(KTDateAdditions::currentTimeInMillis()))
                     .build());
 }
 

@@ -74,11 +74,14 @@ void PrintTo(const BuilderCase& c, std::ostream* os) {
 
 class FixedServerClock : public TimerServicing {
   public:
-    std::int64_t add(double localMilliseconds) override {
+    std::int64_t add(double serverMilliseconds) override {
+        return static_cast<std::int64_t>(serverMilliseconds);
+    }
+    std::int64_t serverTime(std::int64_t localMilliseconds) override {
         seen = localMilliseconds;
         return 1000;
     }
-    double seen = 0;
+    std::int64_t seen = 0;
 };
 
 std::shared_ptr<const OMConferenceSessionDescription> description() {
@@ -400,15 +403,18 @@ TEST(RequestBuilderMessageIds, EveryCallTakesAFreshIdAcrossThreads) {
     EXPECT_EQ(distinct.size(), ids.size() * kPerThread);
 }
 
-TEST(RequestBuilderPresence, AsksTheServerClockWithTheLocalTimeInMilliseconds) {
+// The stamp is the server's time: the local time of the toolkit's clock (whole
+// seconds, in milliseconds) moved onto the server's clock.
+TEST(RequestBuilderPresence, StampsTheLocalTimeMovedOntoTheServersClock) {
     FixedServerClock clock;
-    const double before =
-        static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count());
+    const std::int64_t before = std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count() *
+                                1000;
     RequestBuilder::updatePresence(0, clock);
     EXPECT_GE(clock.seen, before);
-    EXPECT_LT(clock.seen, before + 3.6e6) << "milliseconds, not seconds or microseconds";
+    EXPECT_LT(clock.seen, before + 3600 * 1000) << "milliseconds, not seconds or microseconds";
+    EXPECT_EQ(clock.seen % 1000, 0) << "whole seconds";
 }
 
 }  // namespace

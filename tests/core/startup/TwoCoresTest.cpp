@@ -11,6 +11,7 @@
 #include "core/connection/sessions/SessionStore.h"
 #include "core/startup/CoreRegistration.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/ScopedMainQueue.h"
 #include "tests/core/connection/support/RecordingBusListener.h"
 #include "tests/core/connection/support/ScriptedPeer.h"
 
@@ -85,6 +86,8 @@ struct QuietLog {
 class TwoCoresTest : public ::testing::Test {
   protected:
     QuietLog quiet;
+    // The managers hand the bus events they follow to the main thread.
+    platform::ScopedMainQueue mainQueue;
     testpeer::ScriptedPeer serverA{acknowledgingEverything()};
     testpeer::ScriptedPeer serverB{acknowledgingEverything()};
     Core a{serverA.port()};

@@ -14,7 +14,8 @@ class FixedServerClock final : public TimerServicing {
     // 2026-01-01 00:00:00 UTC.
     static constexpr std::int64_t kDefaultMilliseconds = 1767225600000;
 
-    std::int64_t add(double /*localMilliseconds*/) override { return milliseconds; }
+    std::int64_t add(double /*serverMilliseconds*/) override { return milliseconds; }
+    std::int64_t serverTime(std::int64_t /*localMilliseconds*/) override { return milliseconds; }
 
     std::atomic<std::int64_t> milliseconds{kDefaultMilliseconds};
 };

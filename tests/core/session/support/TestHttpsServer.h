@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tests/core/session/support/TestCertificateAuthority.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace ombrel::testing {
+
+// An HTTPS server on loopback for the client's URL loading: each path answers a
+// fixed status and body, or stays silent until the server stops. It records every
+// request it read, so tests see what was asked and how often.
+class TestHttpsServer {
+  public:
+    struct Route {
+        int status = 200;
+        std::string body;
+        bool silent = false;  // accepts, reads, never answers
+    };
+
+    explicit TestHttpsServer(const TestCertificate& certificate);
+    ~TestHttpsServer();
+    TestHttpsServer(const TestHttpsServer&) = delete;
+    TestHttpsServer& operator=(const TestHttpsServer&) = delete;
+
+    void setRoute(const std::string& path, Route route);
+    // "https://127.0.0.1:<port>" followed by `path`.
+    std::string address(const std::string& path) const;
+
+    // The request heads read so far, in order.
+    std::vector<std::string> requests() const;
+    // How many requests asked for `path`.
+    int requestCount(const std::string& path) const;
+
+  private:
+    void acceptLoop();
+    void serve(int socket);
+
+    std::shared_ptr<SSL_CTX> context_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+    std::map<std::string, Route> routes_;
+    std::vector<std::string> requests_;
+    std::vector<std::thread> connections_;
+    std::thread acceptor_;
+};
+
+}  // namespace ombrel::testing
