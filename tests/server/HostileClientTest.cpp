@@ -580,34 +580,13 @@ TEST_F(HostileClientTest, PresenceFollowsTheSessionsOfAnAccount) {
 }
 
 TEST_F(HostileClientTest, RequestsTheServerDoesNotCarryOutAnswerAnError) {
+    // Password changes and registrations are carried out (the account desk's tests);
+    // what is left unimplemented must never look as if it had worked.
     auto client = loggedIn(kAliceLogin, kAlicePassword);
-    auto anonymous = connect();
-    struct Case {
-        const char* name;
-        TestClient* client;
-        std::function<void(OMRequest&)> fill;
-    };
-    const Case cases[] = {
-        {"password change", client.get(),
-         [](OMRequest& r) {
-             auto* change = r.MutableExtension(OMRequestRoot::change_password_request);
-             change->set_old_password(TestClient::sha1(kAlicePassword));
-             change->set_password(TestClient::sha1("new"));
-         }},
-        {"profile update", client.get(),
-         [](OMRequest& r) { r.MutableExtension(OMRequestRoot::update_profile_request); }},
-        {"registration", anonymous.get(),
-         [](OMRequest& r) { r.MutableExtension(OMRequestRoot::register_user_request); }},
-    };
-    for (const auto& c : cases) {
-        auto response = c.client->request(c.fill);
-        ASSERT_TRUE(response) << c.name;
-        EXPECT_EQ(errorKind(*response), OMResponseRoot::kInternalServerErrorResponseFieldNumber)
-            << c.name;
-    }
-    // The old password still logs in: nothing was changed.
-    auto login = connect()->logIn(kAliceLogin, kAlicePassword);
-    EXPECT_TRUE(login && login->HasExtension(OMResponseRoot::logged_in_response));
+    auto response = client->request(
+        [](OMRequest& r) { r.MutableExtension(OMRequestRoot::update_profile_request); });
+    ASSERT_TRUE(response);
+    EXPECT_EQ(errorKind(*response), OMResponseRoot::kInternalServerErrorResponseFieldNumber);
 }
 
 }  // namespace
