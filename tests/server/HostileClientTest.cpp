@@ -30,13 +30,14 @@ using ombrel::testing::errorKind;
 using ombrel::testing::TestClient;
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizers = true;
+#else
+constexpr bool kUnderSanitizers = false;
+#endif
 // The address sanitizer keeps freed memory in quarantine, resident: there the growth
 // of the process says nothing of what the server holds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepsFreedMemory = true;
-#else
-constexpr bool kKeepsFreedMemory = false;
-#endif
+constexpr bool kKeepsFreedMemory = kUnderSanitizers;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -168,6 +169,12 @@ class HostileClientTest : public ConferenceFixture {
 };
 
 TEST_F(HostileClientTest, TheAcceptLoopOutlivesDescriptorExhaustion) {
+    if (kUnderSanitizers) {
+        // The sanitizers' runtime opens descriptors of its own to check memory (a pipe
+        // per dynamic-type check); with none left it reports the server's sound calls
+        // as faults. The plain build runs this case.
+        GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
+    }
     platform::log::ScopedCapture logged;
     rlimit original{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
