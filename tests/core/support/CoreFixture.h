@@ -62,6 +62,8 @@ class CoreFixture : public ::testing::Test {
     }
 
     ombrel::server::SessionServer& server() { return *server_; }
+    // False when SetUp could not start the stand-in.
+    bool hasServer() const { return server_ != nullptr; }
     platform::HeadlessMainQueue& mainQueue() { return mainQueue_.queue(); }
     const platform::log::CaptureSink& log() const { return capture_.sink(); }
     // The fixed clock; none when the fixture did not bind it.

@@ -27,6 +27,11 @@ class CountingCookieStore final : public WebCookieStore {
 // short log-in waits, a cookie store that counts, and a recorder as the log-in
 // screen and as the background-reconnection delegate.
 class LogInFixture : public CoreFixture {
+  private:
+    class TokenFollower;
+    void followSessionTokens();
+    std::shared_ptr<TokenFollower> tokenFollower_;
+
   protected:
     static constexpr const char* kSecondHost = "127.0.0.2";
 
@@ -38,7 +43,19 @@ class LogInFixture : public CoreFixture {
         container().bind<WebCookieStore, CountingCookieStore>();
         CoreFixture::SetUp();
         controller()->setBackgroundReconnectionDelegate(background);
+        followSessionTokens();
     }
+
+    // Every scenario ends with the check that no secret reached a log line or a file.
+    void TearDown() override {
+        expectNoSecretInLogsOrFiles();
+        CoreFixture::TearDown();
+    }
+
+    // The passwords, their digests, every session token seen on the bus or sent, and
+    // `accessTokens`: none may stand in the log capture or in any file under the
+    // test's configuration and cache folders.
+    void expectNoSecretInLogsOrFiles();
 
     std::shared_ptr<ConnectionController> controller() { return object<ConnectionController>(); }
 
@@ -53,6 +70,8 @@ class LogInFixture : public CoreFixture {
         return server().journal().entriesOfKind(kind);
     }
 
+    // Access tokens the scenario handed over.
+    std::vector<std::string> accessTokens;
     std::shared_ptr<LoginSettings> loginSettings = std::make_shared<LoginSettings>();
     std::shared_ptr<CountingCookieStore> cookies = std::make_shared<CountingCookieStore>();
     std::shared_ptr<ConnectionRecorder> screen = std::make_shared<ConnectionRecorder>();
