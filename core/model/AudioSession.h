@@ -108,8 +108,11 @@ class AudioSession : public std::enable_shared_from_this<AudioSession> {
     bool setRecordingDevice(std::int32_t index);
     void updateQuality(std::int32_t quality);
     bool needSwitchToPstn();
-    // Levels are read when asked for; nothing to refresh.
+    // Levels are read when asked for, and the media owns the device: nothing to do.
     void refreshVuMeters() {}
+    void startAudioDevice() {}
+    void stopAudioDevice() {}
+    bool hasHeadsetPlugged() const { return false; }
 
     void setAudioSessionDelegate(std::weak_ptr<AudioSessionDelegate> delegate);
     std::shared_ptr<AudioSessionDelegate> audioSessionDelegate() const;

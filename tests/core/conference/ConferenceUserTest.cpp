@@ -2,6 +2,7 @@
 #include "core/model/AudioSession.h"
 #include "core/model/ConferenceUser.h"
 #include "core/model/UnknownConferenceUser.h"
+#include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "platform/runloop/SerialQueue.h"
 #include "tests/core/conference/RecordingConferenceMedia.h"
@@ -42,6 +43,10 @@ class Reports final : public KTBusinessObjectUpdateDelegate {
 
 class ConferenceUserTest : public testing::Test {
   protected:
+    // The timers' lines stay off the test's output.
+    void SetUp() override { platform::log::setDefaultSinksEnabled(false); }
+    void TearDown() override { platform::log::setDefaultSinksEnabled(true); }
+
     std::shared_ptr<ConferenceUser> participant() {
         auto user = std::make_shared<ConferenceUser>();
         user->setUserId(KTGUID::random());
