@@ -43,6 +43,9 @@ class ConferenceMedia {
     // The angle in radians (0 ahead, growing to the listener's right) and the
     // normalised distance (0 next to the listener, about 1 at the room's edge).
     virtual void changePeerPosition(const std::string& peerId, double angle, double distance) = 0;
+    // Position and gain in one step, so that no block is mixed between the two.
+    virtual void changePeerPosition(const std::string& peerId, double angle, double distance,
+                                    float gain) = 0;
     // A distance factor: 1 normal, 2 pushed back during a whisper, 1000 muted.
     virtual void changeGain(float gain, const std::string& peerId) = 0;
 

@@ -83,7 +83,8 @@ class MediaAPI : public ConferenceMedia,
     void removePeer(const std::string& peerId) override;
 
     void changePeerPosition(const std::string& peerId, double angle, double distance) override;
-    void changePeerPosition(const std::string& peerId, double angle, double distance, float gain);
+    void changePeerPosition(const std::string& peerId, double angle, double distance,
+                            float gain) override;
     void changeGain(float gain, const std::string& peerId) override;
     void muteRecording() override;
     void unmuteRecording() override;

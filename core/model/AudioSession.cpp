@@ -111,9 +111,10 @@ void AudioSession::addSource(const std::shared_ptr<ConferenceUser>& user, std::i
         user->replaceAudioState(std::make_shared<ActiveUserState>(weak_from_this(), userId, ssrc));
     PersonPosition position = pending && pending->currentPosition() ? *pending->currentPosition()
                                                                     : defaultSourcePosition();
-    media_->changePeerPosition(userId, position.angle, position.distance);
     if (mutedUsers_.contains(userId)) {
-        media_->changeGain(kMutedGain, userId);
+        media_->changePeerPosition(userId, position.angle, position.distance, kMutedGain);
+    } else {
+        media_->changePeerPosition(userId, position.angle, position.distance);
     }
     activeUsers_.emplace(userId, user);
 }

@@ -166,8 +166,8 @@ TEST_F(AudioSessionCallOrder, WhispersPushTheOthersBackButMutedOnesStayMuted) {
     // A muted participant whose stream comes back is muted again at once.
     session->removeSource(muted);
     session->addSource(muted, 2);
-    EXPECT_EQ(media->takeCalls(), (Calls{"removePeer " + m, "changePeerPosition " + m + " 0 0",
-                                         "changeGain 1000 " + m}));
+    EXPECT_EQ(media->takeCalls(),
+              (Calls{"removePeer " + m, "changePeerPosition " + m + " 0 0 1000"}));
     // Unmuted, the next whisper pushes it back like the others.
     muted->setIsMuted(false);
     session->enterWhisperWithUser(partner, {muted});

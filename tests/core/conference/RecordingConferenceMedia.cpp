@@ -64,6 +64,12 @@ void RecordingConferenceMedia::changePeerPosition(const std::string& peerId, dou
     record("changePeerPosition " + peerId + " " + number(angle) + " " + number(distance));
 }
 
+void RecordingConferenceMedia::changePeerPosition(const std::string& peerId, double angle,
+                                                  double distance, float gain) {
+    record("changePeerPosition " + peerId + " " + number(angle) + " " + number(distance) + " " +
+           number(gain));
+}
+
 void RecordingConferenceMedia::changeGain(float gain, const std::string& peerId) {
     record("changeGain " + number(gain) + " " + peerId);
 }

@@ -30,6 +30,8 @@ class RecordingConferenceMedia final : public ConferenceMedia {
                            const std::vector<SdpCandidate>& candidates) override;
     void removePeer(const std::string& peerId) override;
     void changePeerPosition(const std::string& peerId, double angle, double distance) override;
+    void changePeerPosition(const std::string& peerId, double angle, double distance,
+                            float gain) override;
     void changeGain(float gain, const std::string& peerId) override;
     void muteRecording() override;
     void unmuteRecording() override;
