@@ -125,6 +125,14 @@ class ConnectionController final : public KTAsyncRequestDelegate,
     // With the lock held.
     void setStateLocked(ConnectionState state);
 
+    // What a log-in's answer finds: the log-in still under way, so Connected; the
+    // log-in under way but its main connection already closed, so Disconnected; or
+    // the state moved on meanwhile (a log-out), which holds.
+    enum class Arrival { Connected, ConnectionLost, Superseded };
+    Arrival answerArrived();
+    // Tells the log-in's observer, which is then let go.
+    void tellLogInFailure(std::int32_t cause);
+
     bool loginByExternalNetwork(AuthenticationType network,
                                 std::weak_ptr<ConnectionDelegate> delegate);
     void succeeded(const std::string& type, const std::any& result);
