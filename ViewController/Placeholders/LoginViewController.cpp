@@ -7,6 +7,9 @@
 #include "platform/log/Log.h"
 #include "ui_LoginViewController.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace {
 constexpr const char* kTag = "LOGIN";
 }  // namespace
@@ -14,6 +17,12 @@ constexpr const char* kTag = "LOGIN";
 LoginViewController::LoginViewController()
     : PlaceholderScreen(300), ui_(std::make_unique<Ui::LoginViewController>()) {
     ui_->setupUi(contentView());
+    // Enough of a form to log in by hand until the log-in screen is built.
+    auto logInFromForm = [this] {
+        logIn(ui_->loginField->text().toStdString(), ui_->passwordField->text().toStdString());
+    };
+    connect(ui_->loginButton, &QPushButton::clicked, this, logInFromForm);
+    connect(ui_->passwordField, &QLineEdit::returnPressed, this, logInFromForm);
 }
 
 LoginViewController::~LoginViewController() = default;
@@ -46,6 +55,7 @@ void LoginViewController::logIn(const std::string& login, const std::string& pas
 
 void LoginViewController::logout() {
     record("logout");
+    ui_->passwordField->clear();
     platform::log::info(kTag, "logoutWithDelegate");
     connectionController_->logoutWithDelegate(weakSelf());
 }

@@ -13,6 +13,8 @@
 #include "toolkit/KTGUID.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -97,7 +99,10 @@ class AppSessionTest : public AppFixture {
     void logInAsAlice() {
         reachability->report(true);
         settle();
-        app().loginViewController()->logIn(kAliceLogin, kAlicePassword);
+        auto* form = app().loginViewController().get();
+        form->findChild<QLineEdit*>("loginField")->setText(kAliceLogin);
+        form->findChild<QLineEdit*>("passwordField")->setText(kAlicePassword);
+        form->findChild<QPushButton*>("loginButton")->click();
         ASSERT_TRUE(processEventsUntil([&] {
             return app().contactsViewController() &&
                    app().currentBaseViewController() == app().contactsViewController();
