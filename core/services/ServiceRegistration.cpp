@@ -8,6 +8,7 @@
 #include "core/services/ManifestSettings.h"
 #include "core/services/MessagingService.h"
 #include "core/services/PersistenceService.h"
+#include "core/services/SocialNetworkService.h"
 #include "core/services/TimerService.h"
 #include "core/services/WebCookieStore.h"
 #include "platform/defaults/UserDefaults.h"
@@ -19,7 +20,8 @@ void registerServiceClasses(platform::di::Container& container) {
     container.registerClasses<MessagingService, AccountService, BackgroundService, ManifestService,
                               PersistenceService, TimerService>();
     container.bind<TimerServicing, TimerService>();
-    container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator>();
+    container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator,
+                              SocialNetworkService>();
     // The shell binds its web view's store first; a core without one has no cookies.
     container.registerClass<NoWebCookieStore>(Scope::Shared);
     container.bind<WebCookieStore, NoWebCookieStore>();
