@@ -2,9 +2,14 @@
 
 #include "core/handlers/CheckMailAvailabilityHandler.h"
 #include "core/handlers/CreateAccountHandler.h"
+#include "core/handlers/EmailHandlers.h"
 #include "core/handlers/EnterBackgroundSessionHandler.h"
 #include "core/handlers/ExitBackgroundSessionHandler.h"
+#include "core/handlers/GroupHandlers.h"
 #include "core/handlers/LoadReferralProgramHandler.h"
+#include "core/handlers/PhoneHandlers.h"
+#include "core/handlers/ProfileHandlerSettings.h"
+#include "core/handlers/ProfileHandlers.h"
 #include "core/handlers/RefreshBackgroundSessionHandler.h"
 #include "core/handlers/ResendActivationMailHandler.h"
 #include "core/handlers/ResetPasswordHandler.h"
@@ -18,4 +23,14 @@ void registerHandlerClasses(platform::di::Container& container) {
                               ResendActivationMailHandler, UpdatePasswordHandler,
                               EnterBackgroundSessionHandler, ExitBackgroundSessionHandler,
                               RefreshBackgroundSessionHandler, LoadReferralProgramHandler>();
+    // Profiles and avatars, the own e-mail addresses and phone numbers, groups.
+    container.registerClasses<LoadProfileHandler, LoadProfilesHandler, LoadOwnProfileHandler,
+                              UpdateProfileHandler, UpdateAvatarHandler, LoadAvatarHandler>();
+    container.registerClasses<AddEmailHandler, RemoveEmailHandler, SetEmailAsDefaultHandler,
+                              ResendValidationEmailHandler>();
+    container.registerClasses<AddPhoneHandler, RemovePhoneHandler, SetPhoneAsDefaultHandler,
+                              ValidatePhoneHandler, ResendValidationSmsHandler>();
+    container.registerClasses<LoadGroupsHandler, AddGroupHandler, RemoveGroupHandler,
+                              UpdateGroupNameHandler>();
+    container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
 }
