@@ -174,5 +174,31 @@ TEST_F(EmailAndPhoneTest, APhoneIsAddedValidatedMadeTheDefaultAndRemoved) {
         run([&](auto d) { service->resendValidateSms(phone->e164PhoneNumber(), d); }).succeeded());
 }
 
+// The lists change on the main thread, where screens read them: the ThreadSanitizer
+// run shows any change made on a handler's queue.
+TEST_F(EmailAndPhoneTest, TheMainThreadReadsTheListsWhileTheHandlersChangeThem) {
+    auto profile = loadOwnProfile();
+    ASSERT_TRUE(profile);
+    auto delegate = std::make_shared<RecordingRequestDelegate>();
+    constexpr int kAdded = 8;
+    for (int i = 0; i < kAdded; ++i) {
+        service->addEmail("a" + std::to_string(i) + "@example.org", delegate);
+        service->addPhone("0" + std::to_string(600000000 + i), "33", delegate);
+    }
+    std::size_t seen = 0;
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& email : profile->emails()) {
+            seen += email->email().size() + (email->isDefault() ? 1 : 0);
+        }
+        for (const auto& phone : profile->phones()) {
+            seen += phone->e164PhoneNumber().size();
+        }
+        return delegate->count() == 2 * kAdded;
+    }));
+    EXPECT_GT(seen, 0u);
+    EXPECT_EQ(profile->emails().size(), 1u + kAdded);
+    EXPECT_EQ(profile->phones().size(), static_cast<std::size_t>(kAdded));
+}
+
 }  // namespace
 }  // namespace ombrel::testing

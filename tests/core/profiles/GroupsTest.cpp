@@ -246,5 +246,38 @@ TEST_F(GroupsTest, FailedChangesLeaveTheCacheAsItWas) {
     }
 }
 
+// Renames and removals land on the main thread, where screens read the groups:
+// the ThreadSanitizer run shows any change made on a handler's queue.
+TEST_F(GroupsTest, TheMainThreadReadsTheGroupsWhileTheHandlersChangeThem) {
+    load();
+    auto added = std::make_shared<RecordingRequestDelegate>();
+    constexpr int kGroups = 6;
+    for (int i = 0; i < kGroups; ++i) {
+        service->addGroup("Group " + std::to_string(i), added);
+    }
+    ASSERT_TRUE(runUntil([&] { return added->count() == kGroups; }));
+    auto changed = std::make_shared<RecordingRequestDelegate>();
+    int asked = 0;
+    for (const auto& outcome : added->outcomes()) {
+        auto group = outcome.resultAs<GroupAddedResult>()->group;
+        group->updateName(group->name() + " renamed", changed);
+        ++asked;
+        if (asked % 2 == 0) {
+            group->remove(changed);
+            ++asked;
+        }
+    }
+    std::size_t seen = 0;
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& group : repository->sortedGroups()) {
+            seen += group->name().size();
+        }
+        return changed->count() == static_cast<std::size_t>(asked);
+    }));
+    EXPECT_GT(seen, 0u);
+    runFor(100ms);
+    EXPECT_EQ(repository->sortedGroups().size(), 1u + kGroups / 2);
+}
+
 }  // namespace
 }  // namespace ombrel::testing

@@ -121,6 +121,35 @@ TEST_F(OwnProfileTest, FollowsTheChangesOfTheUsersSecondSession) {
     }
 }
 
+TEST_F(OwnProfileTest, AnUpdateStoresTheEditableFieldsAndNoPhotoAsZeroBytes) {
+    logInAlice();
+    auto profile = loadOwnProfile();
+    ASSERT_TRUE(profile);
+    ASSERT_FALSE(profile->photoId());
+    profile->setNickName("Ali");
+    profile->setCompany("Acme");
+    auto delegate = std::make_shared<RecordingRequestDelegate>();
+    profile->sendUpdateRequest(delegate);
+    ASSERT_TRUE(runUntil([&] { return delegate->count() == 1; }));
+    ASSERT_TRUE(delegate->last().succeeded());
+
+    auto sent = server().journal().entriesOfKind(OMRequestRoot::kUpdateProfileRequestFieldNumber);
+    ASSERT_EQ(sent.size(), 1u);
+    const OMProfile& wire =
+        sent[0].request.GetExtension(OMRequestRoot::update_profile_request).profile();
+    EXPECT_EQ(wire.nickname(), "Ali");
+    EXPECT_EQ(wire.company(), "Acme");
+    EXPECT_EQ(wire.photo_id(), std::string(16, '\0'));
+
+    auto other = secondSession();
+    auto loaded = other->request([](OMRequest& request) {
+        request.MutableExtension(OMRequestRoot::load_own_profile_request);
+    });
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetExtension(OMResponseRoot::own_profile_loaded_response).profile().company(),
+              "Acme");
+}
+
 TEST_F(OwnProfileTest, LoadsTheProfilesOfOtherUsers) {
     logInAlice();
     auto one = std::make_shared<LoadProfileRequest>();
