@@ -7,6 +7,8 @@
 #include "server/DeskOutlet.h"
 #include "server/GroupDesk.h"
 #include "server/Listener.h"
+#include "server/LoginDesk.h"
+#include "server/LoginScript.h"
 #include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
 #include "server/ProfileDesk.h"
@@ -33,7 +35,8 @@ class SessionService : public PeerConnectionListener,
   public:
     SessionService(asio::io_context& context, ServerSettings settings, AccountStore accounts,
                    std::shared_ptr<ServerScript> script, ConferenceMediaMaker* mediaMaker,
-                   std::shared_ptr<RequestJournal> journal);
+                   std::shared_ptr<RequestJournal> journal,
+                   std::shared_ptr<LoginScript> loginScript = std::make_shared<LoginScript>());
 
     // Binds the session listener; the port it got, or 0 with `error` set.
     std::uint16_t listen(std::string* error);
@@ -102,6 +105,9 @@ class SessionService : public PeerConnectionListener,
     asio::io_context& context_;
     ServerSettings settings_;
     std::shared_ptr<Listener> listener_;
+    // On `settings_.secondHost`, same port: a session server that the version check
+    // may name apart from the one it is asked on.
+    std::shared_ptr<Listener> secondListener_;
     std::shared_ptr<ConnectionFaultLog> faults_;
     AccountStore accounts_;
     PasswordChecker passwords_;
@@ -118,6 +124,7 @@ class SessionService : public PeerConnectionListener,
     AccountDesk accountDesk_{accounts_, mailOutbox_};
     ProfileDesk profileDesk_{accounts_, deskOutlet()};
     GroupDesk groupDesk_{deskOutlet()};
+    LoginDesk loginDesk_;
 };
 
 }  // namespace ombrel::server

@@ -1,8 +1,10 @@
 #include "core/services/ServiceRegistration.h"
 
 #include "core/services/AccountService.h"
+#include "core/services/AuthenticationService.h"
 #include "core/services/AvatarImageSettings.h"
 #include "core/services/BackgroundService.h"
+#include "core/services/ExternalNetworkAuthenticator.h"
 #include "core/services/GroupService.h"
 #include "core/services/ManifestService.h"
 #include "core/services/ManifestSettings.h"
@@ -10,6 +12,7 @@
 #include "core/services/PersistenceService.h"
 #include "core/services/ProfileService.h"
 #include "core/services/TimerService.h"
+#include "core/services/WebCookieStore.h"
 #include "platform/defaults/UserDefaults.h"
 
 void registerServiceClasses(platform::di::Container& container) {
@@ -20,6 +23,10 @@ void registerServiceClasses(platform::di::Container& container) {
                               PersistenceService, TimerService>();
     container.registerClasses<ProfileService, GroupService>();
     container.bind<TimerServicing, TimerService>();
+    container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator>();
+    // The shell binds its web view's store first; a core without one has no cookies.
+    container.registerClass<NoWebCookieStore>(Scope::Shared);
+    container.bind<WebCookieStore, NoWebCookieStore>();
 
     // The start-up (or a test) registers its own before, and the first one holds.
     container.registerClass<ManifestSettings>(Scope::Shared);

@@ -257,12 +257,12 @@ TEST_F(GroupsTest, TheMainThreadReadsTheGroupsWhileTheHandlersChangeThem) {
     }
     ASSERT_TRUE(runUntil([&] { return added->count() == kGroups; }));
     auto changed = std::make_shared<RecordingRequestDelegate>();
-    int asked = 0;
-    for (const auto& outcome : added->outcomes()) {
-        auto group = outcome.resultAs<GroupAddedResult>()->group;
+    std::size_t asked = 0;
+    for (std::size_t i = 0; i < added->outcomes().size(); ++i) {
+        auto group = added->outcomes()[i].resultAs<GroupAddedResult>()->group;
         group->updateName(group->name() + " renamed", changed);
         ++asked;
-        if (asked % 2 == 0) {
+        if (i % 2 == 1) {  // every other group goes
             group->remove(changed);
             ++asked;
         }
@@ -272,7 +272,7 @@ TEST_F(GroupsTest, TheMainThreadReadsTheGroupsWhileTheHandlersChangeThem) {
         for (const auto& group : repository->sortedGroups()) {
             seen += group->name().size();
         }
-        return changed->count() == static_cast<std::size_t>(asked);
+        return changed->count() == asked;
     }));
     EXPECT_GT(seen, 0u);
     runFor(100ms);
