@@ -67,6 +67,7 @@ LoginViewController::LoginViewController()
         content->hide();
     }
 
+    installEventFilter(this);
     connect(ui_->loginButton, &QPushButton::clicked, this, [this] { loginButtonAction(); });
     connect(ui_->autoConnectButton, &QCheckBox::clicked, this,
             [this] { autoConnectButtonAction(); });
@@ -187,6 +188,8 @@ void LoginViewController::registerRequestHandlers() {
 
 void LoginViewController::viewDidAppear() {
     PlaceholderScreen::viewDidAppear();
+    // The application may show the screen in its window only after this call.
+    barWanted_ = true;
     placeBottomBar();
 }
 
@@ -216,6 +219,7 @@ void LoginViewController::placeBottomBar() {
 }
 
 void LoginViewController::removeBottomBar() {
+    barWanted_ = false;
     if (barWindow_) {
         barWindow_->removeEventFilter(this);
         barWindow_ = nullptr;
@@ -228,6 +232,10 @@ void LoginViewController::removeBottomBar() {
 }
 
 bool LoginViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && barWanted_ && !barWindow_ &&
+        (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)) {
+        placeBottomBar();
+    }
     if (watched == barWindow_ && event->type() == QEvent::Resize) {
         ui_->bottomContainer->move(barWindow_->width() - kBottomBarWidth,
                                    barWindow_->height() - kBottomBarHeight);
@@ -496,6 +504,8 @@ void LoginViewController::autoConnectButtonAction() {
 
 void LoginViewController::openPopup(PopupContent content, const QString& title) {
     QWidget* view = popupContent(content);
+    // The popup takes the size its content has: the one its layout asks for.
+    view->resize(view->sizeHint().expandedTo(view->minimumSize()));
     displayPopupWithView(view, title);
     shownPopup_ = content;
 }

@@ -164,4 +164,6 @@ class LoginViewController : public PlaceholderScreen,
     std::atomic<bool> reachable_{false};
     bool bAutoLogin_ = false;
     bool loaded_ = false;
+    // The bar goes into the window as soon as the screen is in one.
+    bool barWanted_ = false;
 };

@@ -17,10 +17,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -235,6 +238,51 @@ TEST_F(LoginScreenTest, NoPasswordOrTokenAppearsInTheLog) {
         EXPECT_THAT(line.text, ::testing::Not(HasSubstr(kAlicePassword)));
         EXPECT_THAT(line.text, ::testing::Not(HasSubstr(token->string())));
     }
+}
+
+// Not a check: with OMBREL_APP_SCREENSHOTS naming a folder, and on a real X server
+// (xvfb-run with QT_QPA_PLATFORM=xcb), the screen plain, with an error, without the
+// network, and each of its popups, for looking at.
+TEST_F(LoginScreenTest, Screenshots) {
+    const char* folder = std::getenv("OMBREL_APP_SCREENSHOTS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "OMBREL_APP_SCREENSHOTS names no folder";
+    }
+    auto shoot = [&](const char* name) {
+        settle();
+        processEventsUntil([] { return false; }, 300ms);
+        QWidget& window = *app().window();
+        const QRect area = window.frameGeometry();
+        const QPixmap shot =
+            window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/login-" + name + ".png")) << name;
+    };
+    app().window()->move(20, 20);
+    shoot("plain");
+    typeAndPress(kAliceLogin, "not-her-password");
+    processEventsUntil([&] { return !screen().errorText().isEmpty(); });
+    shoot("error");
+    screen().updateReachabilityWithValue(false);
+    shoot("no-network");
+    screen().updateReachabilityWithValue(true);
+    button("forgotpasswordButton")->click();
+    typeResetAddress("alice@exa");
+    shoot("popup-forgotten-password");
+    screen().connectionWithTypeDidFailedWithCause(
+        kAuthenticationOwnAccount,
+        static_cast<std::int32_t>(LoginFailureCause::AccountNotActivated));
+    shoot("popup-not-activated");
+    screen().setTerminate([] {});
+    container().object<ManifestSettings>()->buildVersion = "1.9";
+    container().object<ManifestService>()->parseManifestData(
+        "<?xml version=\"1.0\"?><ombrel><mac><versions minimal=\"1.10\" current=\"3.0\"/>"
+        "<storeurl url=\"https://store.test/ombrel\"/></mac></ombrel>");
+    screen().connectionWithTypeDidFailedWithCause(
+        kAuthenticationOwnAccount, static_cast<std::int32_t>(LoginFailureCause::ApplicationTooOld));
+    shoot("popup-update");
+    screen().hidePopup();
+    typeAndPress(kAliceLogin, kAlicePassword);
+    shoot("waiting");
 }
 
 }  // namespace
