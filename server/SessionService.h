@@ -4,6 +4,7 @@
 #include "server/AccountStore.h"
 #include "server/Conference.h"
 #include "server/ConnectionFaultLog.h"
+#include "server/ContactDesk.h"
 #include "server/Listener.h"
 #include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
@@ -46,6 +47,9 @@ class SessionService : public PeerConnectionListener,
     // Ends every logged-in connection of `userId`: with a reset, or in order.
     void dropUserConnections(const std::string& userId, bool reset);
     const std::shared_ptr<MailOutbox>& mailOutbox() const { return mailOutbox_; }
+    void setFavorites(const std::string& userId, std::vector<OMFavorite> favorites) {
+        contactDesk_.setFavorites(userId, std::move(favorites));
+    }
 
     void peerConnectionDidReceive(PeerConnection& connection,
                                   const OMClientMessageDown& message) override;
@@ -84,6 +88,7 @@ class SessionService : public PeerConnectionListener,
     void setPresence(const std::string& userId, OMPresenceStatus status);
     void pushPresenceTo(const std::string& receiverId, const std::string& userId);
     bool isOnline(const std::string& userId) const;
+    ContactDesk::Outlet contactOutlet();
 
     OMShortProfile shortProfile(const Account& account) const;
     OMContactProfile contactProfile(const Account& account) const;
@@ -108,6 +113,7 @@ class SessionService : public PeerConnectionListener,
     const std::shared_ptr<RequestJournal> journal_;
     const std::shared_ptr<MailOutbox> mailOutbox_ = std::make_shared<MailOutbox>();
     AccountDesk accountDesk_{accounts_, mailOutbox_};
+    ContactDesk contactDesk_{accounts_, contactOutlet()};
 };
 
 }  // namespace ombrel::server

@@ -3,6 +3,8 @@
 #include "core/services/AccountService.h"
 #include "core/services/AvatarImageSettings.h"
 #include "core/services/BackgroundService.h"
+#include "core/services/ContactService.h"
+#include "core/services/EventService.h"
 #include "core/services/GroupService.h"
 #include "core/services/ManifestService.h"
 #include "core/services/ManifestSettings.h"
@@ -19,6 +21,7 @@ void registerServiceClasses(platform::di::Container& container) {
     container.registerClasses<MessagingService, AccountService, BackgroundService, ManifestService,
                               PersistenceService, TimerService>();
     container.registerClasses<ProfileService, GroupService>();
+    container.registerClasses<ContactService, EventService>();
     container.bind<TimerServicing, TimerService>();
 
     // The start-up (or a test) registers its own before, and the first one holds.

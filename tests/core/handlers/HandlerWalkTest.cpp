@@ -21,14 +21,10 @@ namespace {
 // the only thing missing.
 const std::set<std::string_view>& handlersStillToCome() {
     static const std::set<std::string_view> names = {
-        "AcceptContactHandler",
         "AcceptInvitationHandler",
         "AcceptWhisperHandler",
-        "AddContactHandler",
         "AddressBookContactSyncHandler",
-        "CancelInvitationHandler",
         "CancelScheduledConferenceHandler",
-        "ChangeContactGroupHandler",
         "CheckProtocolVersionHandler",
         "ClearActivitiesHandler",
         "ClearEventsHandler",
@@ -41,7 +37,6 @@ const std::set<std::string_view>& handlersStillToCome() {
         "CreateMeetNowHandler",
         "CreateMeetingHandler",
         "CreateScheduledHandler",
-        "DeclineContactHandler",
         "DeclineInvitationHandler",
         "DeclineWhisperHandler",
         "ExternalContactSyncHandler",
@@ -58,10 +53,7 @@ const std::set<std::string_view>& handlersStillToCome() {
         "LeaveWhisperHandler",
         "LoadActivitiesHandler",
         "LoadBadgesHandler",
-        "LoadContactEventsHandler",
-        "LoadContactsHandler",
         "LoadEventsHandler",
-        "LoadFavoritesHandler",
         "LoadMeetingDetailsHandler",
         "LoadMeetingsHandler",
         "LoginHandler",
@@ -71,10 +63,8 @@ const std::set<std::string_view>& handlersStillToCome() {
         "ReconnectConferenceHandler",
         "ReconnectHandler",
         "RejoinConferenceHandler",
-        "RemoveContactHandler",
         "RemoveExternalContactSubscriptionHandler",
         "SearchContactByMailHandler",
-        "SearchContactsHandler",
         "SearchPstnPhoneNumberHandler",
         "SendExternalAccessTokenHandler",
         "SendMailInvitationsHandler",
@@ -82,7 +72,6 @@ const std::set<std::string_view>& handlersStillToCome() {
         "SendSmsInvitationsHandler",
         "SetSocialNetworkAccessTokenHandler",
         "SwitchToConferenceHandler",
-        "UpdateContactProfileHandler",
     };
     return names;
 }
