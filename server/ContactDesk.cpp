@@ -23,7 +23,7 @@ bool nameMatches(const Account& account, const std::string& wanted) {
 
 }  // namespace
 
-ContactDesk::ContactDesk(const AccountStore& accounts, Outlet outlet)
+ContactDesk::ContactDesk(const AccountStore& accounts, DeskOutlet outlet)
     : accounts_(accounts), outlet_(std::move(outlet)) {}
 
 bool ContactDesk::handles(int kind) {
@@ -42,9 +42,8 @@ std::optional<OMResponse> ContactDesk::answer(int kind, const std::string& userI
             return changeGroup(userId, request.GetExtension(Root::change_contact_group_request));
         case Root::kUpdateContactProfileRequestFieldNumber: {
             const auto& update = request.GetExtension(Root::update_contact_profile_request);
-            return outlet_.isContact(userId, update.contact_id())
-                       ? Replier::ack()
-                       : Replier::notFound("not a contact");
+            return isContact(userId, update.contact_id()) ? Replier::ack()
+                                                          : Replier::notFound("not a contact");
         }
         case Root::kSearchContactsRequestFieldNumber:
             return search(userId, request.GetExtension(Root::search_contacts_request));
@@ -61,6 +60,11 @@ std::optional<OMResponse> ContactDesk::answer(int kind, const std::string& userI
     }
 }
 
+bool ContactDesk::isContact(const std::string& userId, const std::string& contactId) const {
+    const std::vector<std::string> contacts = outlet_.contactsOf(userId);
+    return std::find(contacts.begin(), contacts.end(), contactId) != contacts.end();
+}
+
 void ContactDesk::setFavorites(const std::string& userId, std::vector<OMFavorite> favorites) {
     favorites_[userId] = std::move(favorites);
 }
@@ -68,7 +72,7 @@ void ContactDesk::setFavorites(const std::string& userId, std::vector<OMFavorite
 OMResponse ContactDesk::changeGroup(const std::string& userId,
                                     const OMChangeContactGroupRequest& request) {
     for (const std::string& contactId : request.contact_id()) {
-        if (!outlet_.isContact(userId, contactId)) {
+        if (!isContact(userId, contactId)) {
             return Replier::notFound("not a contact");
         }
     }

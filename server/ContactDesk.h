@@ -5,6 +5,7 @@
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"
 #include "server/AccountStore.h"
+#include "server/DeskOutlet.h"
 
 #include <functional>
 #include <map>
@@ -20,14 +21,7 @@ namespace ombrel::server {
 // which only a test sets. All on the server's thread.
 class ContactDesk {
   public:
-    struct Outlet {
-        // To every logged-in session of `userId`.
-        std::function<void(const std::string& userId, const OMPushUp& push)> pushToUser;
-        // Whether `contactId` is on the contact list of `userId`.
-        std::function<bool(const std::string& userId, const std::string& contactId)> isContact;
-    };
-
-    ContactDesk(const AccountStore& accounts, Outlet outlet);
+    ContactDesk(const AccountStore& accounts, DeskOutlet outlet);
 
     static bool handles(int kind);
 
@@ -42,7 +36,9 @@ class ContactDesk {
     OMResponse search(const std::string& userId, const OMSearchContactsRequest& request) const;
 
     const AccountStore& accounts_;
-    Outlet outlet_;
+    bool isContact(const std::string& userId, const std::string& contactId) const;
+
+    DeskOutlet outlet_;
     std::map<std::string, std::vector<OMFavorite>> favorites_;
 };
 

@@ -6,6 +6,7 @@
 #include "server/AccountDesk.h"
 #include "server/AccountStore.h"
 #include "server/ConferenceMedia.h"
+#include "server/LoginScript.h"
 #include "server/RequestJournal.h"
 #include "server/ServerScript.h"
 #include "server/ServerSettings.h"
@@ -52,6 +53,9 @@ class SessionServer {
 
     // Scripting: how given request kinds are answered, frame splitting, refusals.
     ServerScript& script() { return *script_; }
+    // Scripting of the log-ins: the version check's answer, token refusals, the
+    // social log-in.
+    LoginScript& loginScript() { return *loginScript_; }
     // What the server received, on which connection.
     const RequestJournal& journal() const { return *journal_; }
 
@@ -65,6 +69,10 @@ class SessionServer {
     void setFavorites(const std::string& userId, std::vector<OMFavorite> favorites);
     // The mails the server would have sent (password resets, activation mails).
     std::vector<SentMail> sentMails() const;
+
+    // Replaces the groups of `userId` (16 wire bytes of its GUID) as the server holds
+    // them: groups of kinds, or without ids, that it never makes itself.
+    void setGroups(const std::string& userId, std::vector<OMGroup> groups);
 
     // Sends `push` to every session connection, logged in or not.
     void pushToAll(const OMPushUp& push);
@@ -88,6 +96,7 @@ class SessionServer {
 
     ServerSettings settings_;
     std::shared_ptr<ServerScript> script_;
+    std::shared_ptr<LoginScript> loginScript_;
     std::shared_ptr<RequestJournal> journal_;
     // Before the io_context and the service: it outlives the media of every conference.
     std::shared_ptr<ConferenceMediaMaker> media_;

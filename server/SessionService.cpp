@@ -81,7 +81,8 @@ OMResponse transientError() {
 SessionService::SessionService(asio::io_context& context, ServerSettings settings,
                                AccountStore accounts, std::shared_ptr<ServerScript> script,
                                ConferenceMediaMaker* mediaMaker,
-                               std::shared_ptr<RequestJournal> journal)
+                               std::shared_ptr<RequestJournal> journal,
+                               std::shared_ptr<LoginScript> loginScript)
     : context_(context),
       settings_(std::move(settings)),
       listener_(
@@ -92,25 +93,40 @@ SessionService::SessionService(asio::io_context& context, ServerSettings setting
       tokens_(settings_.sessionTokenLifetime, settings_.maxSessionTokensPerAccount),
       replier_(context, std::move(script)),
       mediaMaker_(mediaMaker),
-      journal_(std::move(journal)) {
+      journal_(std::move(journal)),
+      loginDesk_(context, settings_.host, std::move(loginScript), replier_, accounts_,
+                 [this](PeerConnection& connection, const Account& account) {
+                     return logIn(connection, &account);
+                 }) {
     for (const auto& account : accounts_.accounts()) {
         users_[account.userId];
     }
 }
 
 std::uint16_t SessionService::listen(std::string* error) {
-    return listener_->listen(
-        settings_.host, settings_.port, settings_.port,
-        [weak = weak_from_this()](asio::ip::tcp::socket socket) {
-            if (auto self = weak.lock()) {
-                self->accepted(std::move(socket));
-            }
-        },
-        error);
+    auto accepted = [weak = weak_from_this()](asio::ip::tcp::socket socket) {
+        if (auto self = weak.lock()) {
+            self->accepted(std::move(socket));
+        }
+    };
+    std::uint16_t port =
+        listener_->listen(settings_.host, settings_.port, settings_.port, accepted, error);
+    if (port != 0 && !settings_.secondHost.empty()) {
+        secondListener_ = std::make_shared<Listener>(context_, "the second session listener",
+                                                     settings_.acceptRetryDelay);
+        if (secondListener_->listen(settings_.secondHost, port, port, accepted, error) == 0) {
+            listener_->close();
+            return 0;
+        }
+    }
+    return port;
 }
 
 void SessionService::stop() {
     listener_->close();
+    if (secondListener_) {
+        secondListener_->close();
+    }
     auto conferences = std::move(conferences_);
     for (auto& [id, conference] : conferences) {
         conference->close();
@@ -131,10 +147,12 @@ void SessionService::accepted(asio::ip::tcp::socket socket) {
         socket.close(ignored);
         return;
     }
+    asio::error_code unknown;
+    const asio::ip::tcp::endpoint local = socket.local_endpoint(unknown);
     auto connection = std::make_shared<PeerConnection>(std::move(socket),
                                                        ConnectionLimits::of(settings_), faults_);
     connections_[connection->id()] = connection;
-    journal_->connectionOpened(connection->id());
+    journal_->connectionOpened(connection->id(), unknown ? "" : local.address().to_string());
     connection->start(weak_from_this());
 }
 
@@ -150,6 +168,7 @@ void SessionService::peerConnectionDidClose(PeerConnection& connection) {
     auto self = connection.shared_from_this();
     connections_.erase(connection.id());
     logInsInFlight_.erase(connection.id());
+    loginDesk_.connectionClosed(connection.id());
     journal_->connectionClosed(connection.id());
     for (auto& [id, conference] : conferences_) {
         conference->peerConnectionDidClose(connection);
@@ -157,17 +176,6 @@ void SessionService::peerConnectionDidClose(PeerConnection& connection) {
     if (!connection.userId.empty() && !isOnline(connection.userId)) {
         setPresence(connection.userId, OM_PRESENCE_STATUS_OFFLINE);
     }
-}
-
-ContactDesk::Outlet SessionService::contactOutlet() {
-    ContactDesk::Outlet outlet;
-    outlet.pushToUser = [this](const std::string& userId, const OMPushUp& push) {
-        pushToUser(userId, push);
-    };
-    outlet.isContact = [this](const std::string& userId, const std::string& contactId) {
-        return users_[userId].contacts.contains(contactId);
-    };
-    return outlet;
 }
 
 bool SessionService::isOnline(const std::string& userId) const {
@@ -185,6 +193,40 @@ void SessionService::pushToUser(const std::string& userId, const OMPushUp& push)
             replier_.push(*connection, push);
         }
     }
+}
+
+void SessionService::pushToOtherSessions(const std::string& userId, std::uint64_t except,
+                                         const OMPushUp& push) {
+    for (const auto& [id, connection] : connections_) {
+        if (id != except && connection->userId == userId && connection->isOpen()) {
+            replier_.push(*connection, push);
+        }
+    }
+}
+
+DeskOutlet SessionService::deskOutlet() {
+    DeskOutlet outlet;
+    // Posted, so that a push leaves after the answer of the request that caused it.
+    outlet.pushToUser = [this](const std::string& userId, const OMPushUp& push) {
+        asio::post(context_, [weak = weak_from_this(), userId, push] {
+            if (auto self = weak.lock()) {
+                self->pushToUser(userId, push);
+            }
+        });
+    };
+    outlet.pushToOtherSessions = [this](const std::string& userId, std::uint64_t except,
+                                        const OMPushUp& push) {
+        asio::post(context_, [weak = weak_from_this(), userId, except, push] {
+            if (auto self = weak.lock()) {
+                self->pushToOtherSessions(userId, except, push);
+            }
+        });
+    };
+    outlet.contactsOf = [this](const std::string& userId) {
+        const User& user = users_[userId];
+        return std::vector<std::string>(user.contacts.begin(), user.contacts.end());
+    };
+    return outlet;
 }
 
 void SessionService::dropUserConnections(const std::string& userId, bool reset) {
@@ -240,7 +282,8 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
     int kind = Replier::requestKind(request);
     journal_->requestReceived(connection->id(), kind, request);
     const std::string& userId = connection->userId;
-    if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind)) {
+    if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind) &&
+        !ProfileDesk::allowedAnonymously(kind) && !LoginDesk::allowedAnonymously(kind)) {
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));
         return;
     }
@@ -255,22 +298,34 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
         replier_.reply(connection, request, std::move(*answer));
         return;
     }
-    if (ContactDesk::handles(kind)) {
-        replier_.reply(connection, request, *contactDesk_.answer(kind, userId, request));
+    if (ProfileDesk::handles(kind) || GroupDesk::handles(kind) || ContactDesk::handles(kind)) {
+        // A request scripted to fail changes nothing: the script's error replaces
+        // the acknowledgement.
+        if (replier_.script()->failsWithError(kind)) {
+            replier_.reply(connection, request, Replier::ack());
+        } else if (auto answer = profileDesk_.answer(kind, userId, connection->id(), request)) {
+            replier_.reply(connection, request, std::move(*answer));
+        } else if (auto contactAnswer = contactDesk_.answer(kind, userId, request)) {
+            replier_.reply(connection, request, std::move(*contactAnswer));
+        } else {
+            replier_.reply(connection, request, *groupDesk_.answer(kind, userId, request));
+        }
         return;
     }
     using Root = OMRequestRoot;
     OMResponse answer = Replier::ack();
     switch (kind) {
         case Root::kCheckVersionRequestFieldNumber:
-            answer = OMResponse();
-            answer.MutableExtension(OMResponseRoot::version_checked_response)
-                ->set_session_manager_public_address(settings_.host);
+            answer = loginDesk_.versionChecked();
             break;
         case Root::kLoginRequestFieldNumber:
             checkPassword(connection, request);
             return;
         case Root::kLoginWithTokenRequestFieldNumber: {
+            if (auto refusal = loginDesk_.tokenRefusal()) {
+                answer = std::move(*refusal);
+                break;
+            }
             auto owner =
                 tokens_.resolve(request.GetExtension(Root::login_with_token_request).token());
             const Account* account = owner ? accounts_.findById(*owner) : nullptr;
@@ -279,7 +334,10 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             break;
         }
         case Root::kExternalLoginRequestFieldNumber:
-            answer = loginFailed(OMLoginFailedError::CAUSE_2);
+            loginDesk_.holdExternalLogIn(connection, request);
+            return;
+        case Root::kSendExternalAccessTokenRequestFieldNumber:
+            answer = loginDesk_.accessTokenSent(connection, request);
             break;
         case Root::kCheckMailAvailabilityRequestFieldNumber: {
             // Free when no account has it as its login.
@@ -295,15 +353,17 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             break;
         case Root::kDisconnectRequestFieldNumber:
             break;
-        case Root::kUpdatePresenceRequestFieldNumber:
-            setPresence(userId,
-                        request.GetExtension(Root::update_presence_request).presence_status());
+        case Root::kUpdatePresenceRequestFieldNumber: {
+            const auto status =
+                request.GetExtension(Root::update_presence_request).presence_status();
+            setPresence(userId, status);
+            OMPushUp push;
+            auto* own = push.MutableExtension(OMPushUpRoot::own_presence_updated_push_up);
+            own->set_timestamp(users_[userId].presenceTimestamp);
+            own->set_presence_status(status);
+            pushToOtherSessions(userId, connection->id(), push);
             break;
-        case Root::kLoadOwnProfileRequestFieldNumber:
-            answer = OMResponse();
-            *answer.MutableExtension(OMResponseRoot::own_profile_loaded_response)
-                 ->mutable_profile() = profile(*accounts_.findById(userId));
-            break;
+        }
         case Root::kLoadProfileRequestFieldNumber: {
             answer = OMResponse();
             auto* loaded = answer.MutableExtension(OMResponseRoot::profile_loaded_response);
@@ -355,10 +415,6 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             }
             break;
         }
-        case Root::kLoadGroupsRequestFieldNumber:
-            answer = OMResponse();
-            answer.MutableExtension(OMResponseRoot::groups_loaded_response);
-            break;
         case Root::kLoadActivitiesRequestFieldNumber: {
             answer = OMResponse();
             auto* loaded = answer.MutableExtension(OMResponseRoot::activities_loaded_response);
@@ -511,11 +567,7 @@ void SessionService::endSession(PeerConnection& connection) {
 }
 
 OMResponse SessionService::loginFailed(OMLoginFailedError::Cause cause) {
-    OMResponse response;
-    response.MutableExtension(OMResponseRoot::error_response)
-        ->MutableExtension(OMResponseRoot::login_failed_error)
-        ->set_cause(cause);
-    return response;
+    return LoginDesk::loginFailed(cause);
 }
 
 OMResponse SessionService::logIn(PeerConnection& connection, const Account* account) {
@@ -758,25 +810,12 @@ OMShortProfile SessionService::shortProfile(const Account& account) const {
     return profile;
 }
 
-OMProfile SessionService::profile(const Account& account) const {
-    OMProfile profile;
-    profile.set_version(1);
-    profile.set_nickname(account.nickname);
-    profile.set_firstname(account.firstName);
-    profile.set_lastname(account.lastName);
-    auto* email = profile.add_emails();
-    email->set_email(account.login);
-    email->set_validated(true);
-    email->set_is_default(true);
-    return profile;
-}
-
-OMContactProfile SessionService::contactProfile(const Account& account) const {
+OMContactProfile SessionService::contactProfile(const Account& account) {
     OMContactProfile contact;
     contact.set_user_id(account.userId);
     contact.set_login(account.login);
     contact.set_presence_status(visiblePresence(account.userId));
-    *contact.mutable_profile() = profile(account);
+    *contact.mutable_profile() = profileDesk_.profileOf(account);
     return contact;
 }
 

@@ -5,9 +5,14 @@
 #include "server/Conference.h"
 #include "server/ConnectionFaultLog.h"
 #include "server/ContactDesk.h"
+#include "server/DeskOutlet.h"
+#include "server/GroupDesk.h"
 #include "server/Listener.h"
+#include "server/LoginDesk.h"
+#include "server/LoginScript.h"
 #include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
+#include "server/ProfileDesk.h"
 #include "server/Replier.h"
 #include "server/RequestJournal.h"
 #include "server/ServerSettings.h"
@@ -31,7 +36,8 @@ class SessionService : public PeerConnectionListener,
   public:
     SessionService(asio::io_context& context, ServerSettings settings, AccountStore accounts,
                    std::shared_ptr<ServerScript> script, ConferenceMediaMaker* mediaMaker,
-                   std::shared_ptr<RequestJournal> journal);
+                   std::shared_ptr<RequestJournal> journal,
+                   std::shared_ptr<LoginScript> loginScript = std::make_shared<LoginScript>());
 
     // Binds the session listener; the port it got, or 0 with `error` set.
     std::uint16_t listen(std::string* error);
@@ -47,6 +53,9 @@ class SessionService : public PeerConnectionListener,
     // Ends every logged-in connection of `userId`: with a reset, or in order.
     void dropUserConnections(const std::string& userId, bool reset);
     const std::shared_ptr<MailOutbox>& mailOutbox() const { return mailOutbox_; }
+    void replaceGroups(const std::string& userId, std::vector<OMGroup> groups) {
+        groupDesk_.replaceGroups(userId, std::move(groups));
+    }
     void setFavorites(const std::string& userId, std::vector<OMFavorite> favorites) {
         contactDesk_.setFavorites(userId, std::move(favorites));
     }
@@ -86,19 +95,23 @@ class SessionService : public PeerConnectionListener,
     OMResponse createMeeting(const std::string& ownerId,
                              const google::protobuf::RepeatedPtrField<std::string>& contacts);
     void setPresence(const std::string& userId, OMPresenceStatus status);
+    void pushToOtherSessions(const std::string& userId, std::uint64_t except, const OMPushUp& push);
+    // What the desks may do: pushes that leave after the current answer.
+    DeskOutlet deskOutlet();
     void pushPresenceTo(const std::string& receiverId, const std::string& userId);
     bool isOnline(const std::string& userId) const;
-    ContactDesk::Outlet contactOutlet();
 
     OMShortProfile shortProfile(const Account& account) const;
-    OMContactProfile contactProfile(const Account& account) const;
-    OMProfile profile(const Account& account) const;
+    OMContactProfile contactProfile(const Account& account);
     OMPresenceStatus visiblePresence(const std::string& userId) const;
     Conference* conferenceFor(const OMRequest& request);
 
     asio::io_context& context_;
     ServerSettings settings_;
     std::shared_ptr<Listener> listener_;
+    // On `settings_.secondHost`, same port: a session server that the version check
+    // may name apart from the one it is asked on.
+    std::shared_ptr<Listener> secondListener_;
     std::shared_ptr<ConnectionFaultLog> faults_;
     AccountStore accounts_;
     PasswordChecker passwords_;
@@ -113,7 +126,10 @@ class SessionService : public PeerConnectionListener,
     const std::shared_ptr<RequestJournal> journal_;
     const std::shared_ptr<MailOutbox> mailOutbox_ = std::make_shared<MailOutbox>();
     AccountDesk accountDesk_{accounts_, mailOutbox_};
-    ContactDesk contactDesk_{accounts_, contactOutlet()};
+    ProfileDesk profileDesk_{accounts_, deskOutlet()};
+    GroupDesk groupDesk_{deskOutlet()};
+    LoginDesk loginDesk_;
+    ContactDesk contactDesk_{accounts_, deskOutlet()};
 };
 
 }  // namespace ombrel::server

@@ -1,17 +1,21 @@
 #include "core/services/ServiceRegistration.h"
 
 #include "core/services/AccountService.h"
+#include "core/services/AuthenticationService.h"
 #include "core/services/AvatarImageSettings.h"
 #include "core/services/BackgroundService.h"
 #include "core/services/ContactService.h"
 #include "core/services/EventService.h"
+#include "core/services/ExternalNetworkAuthenticator.h"
 #include "core/services/GroupService.h"
 #include "core/services/ManifestService.h"
 #include "core/services/ManifestSettings.h"
 #include "core/services/MessagingService.h"
 #include "core/services/PersistenceService.h"
 #include "core/services/ProfileService.h"
+#include "core/services/SocialNetworkService.h"
 #include "core/services/TimerService.h"
+#include "core/services/WebCookieStore.h"
 #include "platform/defaults/UserDefaults.h"
 
 void registerServiceClasses(platform::di::Container& container) {
@@ -23,6 +27,11 @@ void registerServiceClasses(platform::di::Container& container) {
     container.registerClasses<ProfileService, GroupService>();
     container.registerClasses<ContactService, EventService>();
     container.bind<TimerServicing, TimerService>();
+    container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator,
+                              SocialNetworkService>();
+    // The shell binds its web view's store first; a core without one has no cookies.
+    container.registerClass<NoWebCookieStore>(Scope::Shared);
+    container.bind<WebCookieStore, NoWebCookieStore>();
 
     // The start-up (or a test) registers its own before, and the first one holds.
     container.registerClass<ManifestSettings>(Scope::Shared);

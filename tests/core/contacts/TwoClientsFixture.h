@@ -16,7 +16,6 @@
 #include "core/repositories/ContactRepository.h"
 #include "core/services/ContactService.h"
 #include "core/services/EventService.h"
-#include "core/startup/CoreRegistration.h"
 #include "tests/core/support/CoreFixture.h"
 #include "tests/core/support/RecordingRequestDelegate.h"
 #include "toolkit/KTGUID.h"
@@ -82,18 +81,13 @@ class TwoClientsFixture : public CoreFixture {
         if (HasFatalFailure()) {
             return;
         }
-        bobCore_.registerInstance(std::make_shared<SessionSettings>(sessionSettings));
-        bobCore_.registerInstance(std::make_shared<FixedServerClock>());
-        bobCore_.bind<TimerServicing, FixedServerClock>();
-        bobCore_.registerInstance<platform::defaults::UserDefaults>(defaults());
-        bobCore_.registerInstance<platform::secrets::SecretStore>(secrets());
-        registerCore(bobCore_);
+        wireCore(bobCore_, std::make_shared<FixedServerClock>());
 
         alice.core = &container();
         bob.core = &bobCore_;
         platform::Error error;
         ASSERT_TRUE(logIn(kAliceLogin, kAlicePassword, &error)) << error.description;
-        ASSERT_TRUE(logInBob(&error)) << error.description;
+        ASSERT_TRUE(logInCore(bobCore_, kBobLogin, kBobPassword, &error)) << error.description;
         prepare(alice, kAliceId);
         prepare(bob, kBobId);
     }
@@ -122,10 +116,6 @@ class TwoClientsFixture : public CoreFixture {
     Client bob;
 
   private:
-    // Bob's log-in on his core's main connection, as CoreFixture::logIn does it on
-    // the fixture's own core.
-    bool logInBob(platform::Error* error);
-
     // Managers made, the session's user id known, the contact caches loaded.
     void prepare(Client& client, const char* userId) {
         client.object<PushAggregator>();
