@@ -2,10 +2,11 @@
 
 namespace ombrel::server {
 
-void RequestJournal::connectionOpened(std::uint64_t connectionId) {
+void RequestJournal::connectionOpened(std::uint64_t connectionId, std::string localHost) {
     {
         std::lock_guard lock(mutex_);
         open_.insert(connectionId);
+        localHosts_[connectionId] = std::move(localHost);
         ++connectionCount_;
     }
     changed_.notify_all();
@@ -51,6 +52,12 @@ std::vector<JournalEntry> RequestJournal::ofKind(int requestKind) const {
 std::size_t RequestJournal::connectionCount() const {
     std::lock_guard lock(mutex_);
     return connectionCount_;
+}
+
+std::string RequestJournal::localHost(std::uint64_t connectionId) const {
+    std::lock_guard lock(mutex_);
+    auto found = localHosts_.find(connectionId);
+    return found == localHosts_.end() ? std::string() : found->second;
 }
 
 bool RequestJournal::isOpen(std::uint64_t connectionId) const {

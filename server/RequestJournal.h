@@ -6,9 +6,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace ombrel::server {
@@ -26,7 +28,8 @@ struct JournalEntry {
 // any thread.
 class RequestJournal {
   public:
-    void connectionOpened(std::uint64_t connectionId);
+    // `localHost`: the server's address the connection came to.
+    void connectionOpened(std::uint64_t connectionId, std::string localHost = {});
     void connectionClosed(std::uint64_t connectionId);
     void requestReceived(std::uint64_t connectionId, int requestKind, const OMRequest& request);
 
@@ -36,6 +39,8 @@ class RequestJournal {
     // How many connections were accepted so far.
     std::size_t connectionCount() const;
     bool isOpen(std::uint64_t connectionId) const;
+    // The server's address the connection came to; empty when unknown.
+    std::string localHost(std::uint64_t connectionId) const;
 
     // Waits until `count` requests of `requestKind` have arrived; those requests,
     // or none when the wait ran out first.
@@ -55,6 +60,7 @@ class RequestJournal {
     mutable std::condition_variable changed_;
     std::vector<JournalEntry> entries_;
     std::set<std::uint64_t> open_;
+    std::map<std::uint64_t, std::string> localHosts_;
     std::size_t connectionCount_ = 0;
 };
 

@@ -12,6 +12,10 @@ namespace ombrel::server {
 struct ServerSettings {
     std::string host = "127.0.0.1";
     std::uint16_t port = 10001;
+    // A second address the session listener also takes, on the same port (empty:
+    // none), so that the version check can name a session server apart from the
+    // one it is asked on.
+    std::string secondHost;
     std::string accountsPath = "server/accounts.example.json";
     // Each conference's manager listens on the first free port of this range.
     std::uint16_t conferencePortFirst = 10100;

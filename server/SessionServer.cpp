@@ -13,11 +13,12 @@ SessionServer::SessionServer(ServerSettings settings, AccountStore accounts,
                              std::shared_ptr<ConferenceMediaMaker> media)
     : settings_(std::move(settings)),
       script_(std::make_shared<ServerScript>()),
+      loginScript_(std::make_shared<LoginScript>()),
       journal_(std::make_shared<RequestJournal>()),
       media_(std::move(media)),
       context_(std::make_unique<asio::io_context>()),
       service_(std::make_shared<SessionService>(*context_, settings_, std::move(accounts), script_,
-                                                media_.get(), journal_)) {}
+                                                media_.get(), journal_, loginScript_)) {}
 
 SessionServer::~SessionServer() {
     stop();

@@ -5,6 +5,7 @@
 #include "server/AccountDesk.h"
 #include "server/AccountStore.h"
 #include "server/ConferenceMedia.h"
+#include "server/LoginScript.h"
 #include "server/RequestJournal.h"
 #include "server/ServerScript.h"
 #include "server/ServerSettings.h"
@@ -51,6 +52,9 @@ class SessionServer {
 
     // Scripting: how given request kinds are answered, frame splitting, refusals.
     ServerScript& script() { return *script_; }
+    // Scripting of the log-ins: the version check's answer, token refusals, the
+    // social log-in.
+    LoginScript& loginScript() { return *loginScript_; }
     // What the server received, on which connection.
     const RequestJournal& journal() const { return *journal_; }
 
@@ -85,6 +89,7 @@ class SessionServer {
 
     ServerSettings settings_;
     std::shared_ptr<ServerScript> script_;
+    std::shared_ptr<LoginScript> loginScript_;
     std::shared_ptr<RequestJournal> journal_;
     // Before the io_context and the service: it outlives the media of every conference.
     std::shared_ptr<ConferenceMediaMaker> media_;

@@ -81,7 +81,8 @@ OMResponse transientError() {
 SessionService::SessionService(asio::io_context& context, ServerSettings settings,
                                AccountStore accounts, std::shared_ptr<ServerScript> script,
                                ConferenceMediaMaker* mediaMaker,
-                               std::shared_ptr<RequestJournal> journal)
+                               std::shared_ptr<RequestJournal> journal,
+                               std::shared_ptr<LoginScript> loginScript)
     : context_(context),
       settings_(std::move(settings)),
       listener_(
@@ -92,25 +93,40 @@ SessionService::SessionService(asio::io_context& context, ServerSettings setting
       tokens_(settings_.sessionTokenLifetime, settings_.maxSessionTokensPerAccount),
       replier_(context, std::move(script)),
       mediaMaker_(mediaMaker),
-      journal_(std::move(journal)) {
+      journal_(std::move(journal)),
+      loginDesk_(context, settings_.host, std::move(loginScript), replier_, accounts_,
+                 [this](PeerConnection& connection, const Account& account) {
+                     return logIn(connection, &account);
+                 }) {
     for (const auto& account : accounts_.accounts()) {
         users_[account.userId];
     }
 }
 
 std::uint16_t SessionService::listen(std::string* error) {
-    return listener_->listen(
-        settings_.host, settings_.port, settings_.port,
-        [weak = weak_from_this()](asio::ip::tcp::socket socket) {
-            if (auto self = weak.lock()) {
-                self->accepted(std::move(socket));
-            }
-        },
-        error);
+    auto accepted = [weak = weak_from_this()](asio::ip::tcp::socket socket) {
+        if (auto self = weak.lock()) {
+            self->accepted(std::move(socket));
+        }
+    };
+    std::uint16_t port =
+        listener_->listen(settings_.host, settings_.port, settings_.port, accepted, error);
+    if (port != 0 && !settings_.secondHost.empty()) {
+        secondListener_ = std::make_shared<Listener>(context_, "the second session listener",
+                                                     settings_.acceptRetryDelay);
+        if (secondListener_->listen(settings_.secondHost, port, port, accepted, error) == 0) {
+            listener_->close();
+            return 0;
+        }
+    }
+    return port;
 }
 
 void SessionService::stop() {
     listener_->close();
+    if (secondListener_) {
+        secondListener_->close();
+    }
     auto conferences = std::move(conferences_);
     for (auto& [id, conference] : conferences) {
         conference->close();
@@ -131,10 +147,12 @@ void SessionService::accepted(asio::ip::tcp::socket socket) {
         socket.close(ignored);
         return;
     }
+    asio::error_code unknown;
+    const asio::ip::tcp::endpoint local = socket.local_endpoint(unknown);
     auto connection = std::make_shared<PeerConnection>(std::move(socket),
                                                        ConnectionLimits::of(settings_), faults_);
     connections_[connection->id()] = connection;
-    journal_->connectionOpened(connection->id());
+    journal_->connectionOpened(connection->id(), unknown ? "" : local.address().to_string());
     connection->start(weak_from_this());
 }
 
@@ -150,6 +168,7 @@ void SessionService::peerConnectionDidClose(PeerConnection& connection) {
     auto self = connection.shared_from_this();
     connections_.erase(connection.id());
     logInsInFlight_.erase(connection.id());
+    loginDesk_.connectionClosed(connection.id());
     journal_->connectionClosed(connection.id());
     for (auto& [id, conference] : conferences_) {
         conference->peerConnectionDidClose(connection);
@@ -229,7 +248,8 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
     int kind = Replier::requestKind(request);
     journal_->requestReceived(connection->id(), kind, request);
     const std::string& userId = connection->userId;
-    if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind)) {
+    if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind) &&
+        !LoginDesk::allowedAnonymously(kind)) {
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));
         return;
     }
@@ -248,14 +268,16 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
     OMResponse answer = Replier::ack();
     switch (kind) {
         case Root::kCheckVersionRequestFieldNumber:
-            answer = OMResponse();
-            answer.MutableExtension(OMResponseRoot::version_checked_response)
-                ->set_session_manager_public_address(settings_.host);
+            answer = loginDesk_.versionChecked();
             break;
         case Root::kLoginRequestFieldNumber:
             checkPassword(connection, request);
             return;
         case Root::kLoginWithTokenRequestFieldNumber: {
+            if (auto refusal = loginDesk_.tokenRefusal()) {
+                answer = std::move(*refusal);
+                break;
+            }
             auto owner =
                 tokens_.resolve(request.GetExtension(Root::login_with_token_request).token());
             const Account* account = owner ? accounts_.findById(*owner) : nullptr;
@@ -264,7 +286,10 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             break;
         }
         case Root::kExternalLoginRequestFieldNumber:
-            answer = loginFailed(OMLoginFailedError::CAUSE_2);
+            loginDesk_.holdExternalLogIn(connection, request);
+            return;
+        case Root::kSendExternalAccessTokenRequestFieldNumber:
+            answer = loginDesk_.accessTokenSent(connection, request);
             break;
         case Root::kCheckMailAvailabilityRequestFieldNumber: {
             // Free when no account has it as its login.
@@ -485,11 +510,7 @@ void SessionService::endSession(PeerConnection& connection) {
 }
 
 OMResponse SessionService::loginFailed(OMLoginFailedError::Cause cause) {
-    OMResponse response;
-    response.MutableExtension(OMResponseRoot::error_response)
-        ->MutableExtension(OMResponseRoot::login_failed_error)
-        ->set_cause(cause);
-    return response;
+    return LoginDesk::loginFailed(cause);
 }
 
 OMResponse SessionService::logIn(PeerConnection& connection, const Account* account) {

@@ -5,6 +5,8 @@
 #include "server/Conference.h"
 #include "server/ConnectionFaultLog.h"
 #include "server/Listener.h"
+#include "server/LoginDesk.h"
+#include "server/LoginScript.h"
 #include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
 #include "server/Replier.h"
@@ -30,7 +32,8 @@ class SessionService : public PeerConnectionListener,
   public:
     SessionService(asio::io_context& context, ServerSettings settings, AccountStore accounts,
                    std::shared_ptr<ServerScript> script, ConferenceMediaMaker* mediaMaker,
-                   std::shared_ptr<RequestJournal> journal);
+                   std::shared_ptr<RequestJournal> journal,
+                   std::shared_ptr<LoginScript> loginScript = std::make_shared<LoginScript>());
 
     // Binds the session listener; the port it got, or 0 with `error` set.
     std::uint16_t listen(std::string* error);
@@ -94,6 +97,9 @@ class SessionService : public PeerConnectionListener,
     asio::io_context& context_;
     ServerSettings settings_;
     std::shared_ptr<Listener> listener_;
+    // On `settings_.secondHost`, same port: a session server that the version check
+    // may name apart from the one it is asked on.
+    std::shared_ptr<Listener> secondListener_;
     std::shared_ptr<ConnectionFaultLog> faults_;
     AccountStore accounts_;
     PasswordChecker passwords_;
@@ -108,6 +114,7 @@ class SessionService : public PeerConnectionListener,
     const std::shared_ptr<RequestJournal> journal_;
     const std::shared_ptr<MailOutbox> mailOutbox_ = std::make_shared<MailOutbox>();
     AccountDesk accountDesk_{accounts_, mailOutbox_};
+    LoginDesk loginDesk_;
 };
 
 }  // namespace ombrel::server

@@ -24,6 +24,7 @@
 class KTNotImplementedException : public std::logic_error {
   public:
     KTNotImplementedException() : std::logic_error("method must be overrided") {}
+    explicit KTNotImplementedException(const std::string& reason) : std::logic_error(reason) {}
     static constexpr const char* name() { return "NotImplementedException"; }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Media/api/ConferenceMedia.h"
 #include "Media/api/MediaEngineSettings.h"
 #include "Media/api/PendingPeerOperation.h"
 #include "Media/bridge/OmbrelMedia.h"
@@ -36,7 +37,8 @@
 // held with the other, across a wait or across a call into the bridge. A third
 // guards only the copying of the bridge pointer. stop() releases the media at once;
 // owners call it before letting go of the media API.
-class MediaAPI : public OmbrelMediaDelegate,
+class MediaAPI : public ConferenceMedia,
+                 public OmbrelMediaDelegate,
                  public AudioSettingsDelegate,
                  public std::enable_shared_from_this<MediaAPI> {
   public:
@@ -64,36 +66,37 @@ class MediaAPI : public OmbrelMediaDelegate,
     MediaAPI& operator=(const MediaAPI&) = delete;
 
     // Stops the bridge and releases it with everything it owns.
-    void stop();
+    void stop() override;
 
     // The local offer with the candidates gathered for it; nothing when the
     // description does not come in time or the library fails to create it.
-    std::optional<SdpMessage> createOfferForPeer(const std::string& peerId, bool isMaster);
+    std::optional<SdpMessage> createOfferForPeer(const std::string& peerId, bool isMaster) override;
     // Applies the remote offer and its candidates, then as an offer.
-    std::optional<SdpMessage> createAnswerForPeer(const std::string& peerId, std::int64_t ssrc,
-                                                  const SdpDescription& offer,
-                                                  const std::vector<SdpCandidate>& candidates);
+    std::optional<SdpMessage> createAnswerForPeer(
+        const std::string& peerId, std::int64_t ssrc, const SdpDescription& offer,
+        const std::vector<SdpCandidate>& candidates) override;
     // Applies a remote answer to the connection an earlier offer made; waits for nothing.
     void addPeerFromAnswer(const std::string& peerId, std::int64_t ssrc,
                            const SdpDescription& answer,
-                           const std::vector<SdpCandidate>& candidates);
+                           const std::vector<SdpCandidate>& candidates) override;
     // Closes the peer's connection and forgets its candidates.
-    void removePeer(const std::string& peerId);
+    void removePeer(const std::string& peerId) override;
 
-    void changePeerPosition(const std::string& peerId, double angle, double distance);
-    void changePeerPosition(const std::string& peerId, double angle, double distance, float gain);
-    void changeGain(float gain, const std::string& peerId);
-    void muteRecording();
-    void unmuteRecording();
+    void changePeerPosition(const std::string& peerId, double angle, double distance) override;
+    void changePeerPosition(const std::string& peerId, double angle, double distance,
+                            float gain) override;
+    void changeGain(float gain, const std::string& peerId) override;
+    void muteRecording() override;
+    void unmuteRecording() override;
     // Linear levels: the bridge's level over full scale.
-    double getLocalVuMeterLevel();
-    double getPeerVuMeterLevel(const std::string& peerId);
-    void updateQuality(std::int32_t quality);
-    OmbrelMedia::Devices getDevicesList();
-    OmbrelMedia::Devices getRecordingDevicesList();
-    bool setPlayoutDevice(std::int32_t index);
-    bool setRecordingDevice(std::int32_t index);
-    bool needSwitchToPstn();
+    double getLocalVuMeterLevel() override;
+    double getPeerVuMeterLevel(const std::string& peerId) override;
+    void updateQuality(std::int32_t quality) override;
+    OmbrelMedia::Devices getDevicesList() override;
+    OmbrelMedia::Devices getRecordingDevicesList() override;
+    bool setPlayoutDevice(std::int32_t index) override;
+    bool setRecordingDevice(std::int32_t index) override;
+    bool needSwitchToPstn() override;
 
     void setAudioRouteChangedBlock(std::function<void(const std::string&)> block);
     // The level divided by full scale in single precision: 32767 gives 1.0.

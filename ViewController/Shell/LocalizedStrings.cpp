@@ -10,6 +10,8 @@ const QHash<QString, QString>& englishTable() {
         // The menus of the status-bar item and of the dock.
         {"Log out", "Log out"},
         {"Show window", "Show window"},
+        // The log-in screen.
+        {"no_network_key", "No network connection. Ombrel reconnects when it is back."},
         // The validating text field.
         {"required_key", "This field is required"},
     };

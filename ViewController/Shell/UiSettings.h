@@ -29,6 +29,13 @@ struct UiSettings {
     std::chrono::milliseconds errorBubbleFade{300};
     // A newly selected tab's view slides in over this long.
     std::chrono::milliseconds tabSlide{250};
+    // The main window takes a new frame over this long.
+    std::chrono::milliseconds windowFrameAnimation{300};
+    // A screen of the main window fades in or out over this long.
+    std::chrono::milliseconds screenFade{200};
+    // X11 tells no start or end of a live resize: a resize begins with the first
+    // resize event and ends when none has come for this long. Not scaled.
+    std::chrono::milliseconds liveResizeSettle{300};
 
     static const UiSettings& current();
     static void setCurrent(const UiSettings& settings);

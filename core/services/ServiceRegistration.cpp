@@ -1,12 +1,15 @@
 #include "core/services/ServiceRegistration.h"
 
 #include "core/services/AccountService.h"
+#include "core/services/AuthenticationService.h"
 #include "core/services/BackgroundService.h"
+#include "core/services/ExternalNetworkAuthenticator.h"
 #include "core/services/ManifestService.h"
 #include "core/services/ManifestSettings.h"
 #include "core/services/MessagingService.h"
 #include "core/services/PersistenceService.h"
 #include "core/services/TimerService.h"
+#include "core/services/WebCookieStore.h"
 #include "platform/defaults/UserDefaults.h"
 
 void registerServiceClasses(platform::di::Container& container) {
@@ -16,6 +19,10 @@ void registerServiceClasses(platform::di::Container& container) {
     container.registerClasses<MessagingService, AccountService, BackgroundService, ManifestService,
                               PersistenceService, TimerService>();
     container.bind<TimerServicing, TimerService>();
+    container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator>();
+    // The shell binds its web view's store first; a core without one has no cookies.
+    container.registerClass<NoWebCookieStore>(Scope::Shared);
+    container.bind<WebCookieStore, NoWebCookieStore>();
 
     // The start-up (or a test) registers its own before, and the first one holds.
     container.registerClass<ManifestSettings>(Scope::Shared);

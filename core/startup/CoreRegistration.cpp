@@ -1,5 +1,6 @@
 #include "core/startup/CoreRegistration.h"
 
+#include "core/connection-control/ConnectionControlRegistration.h"
 #include "core/connection/ConnectionRegistration.h"
 #include "core/handlers/HandlerRegistration.h"
 #include "core/managers/ManagerRegistration.h"
@@ -15,4 +16,5 @@ void registerCore(platform::di::Container& container) {
     registerRepositoryClasses(container);
     registerManagerClasses(container);
     registerHandlerClasses(container);
+    registerConnectionControlClasses(container);
 }

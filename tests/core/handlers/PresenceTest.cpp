@@ -91,7 +91,8 @@ TEST_F(UpdatePresenceTest, ClientValuesReachTheMainSessionAsProtocolStatuses) {
         EXPECT_EQ(update.timestamp(), FixedServerClock::kDefaultMilliseconds)
             << "stamped on the server's clock";
     }
-    EXPECT_EQ(statuses, (std::vector<std::int32_t>{0, 1, 3, 2, 4, 0}));
+    // The log-in's own update to available comes first.
+    EXPECT_EQ(statuses, (std::vector<std::int32_t>{1, 0, 1, 3, 2, 4, 0}));
     EXPECT_TRUE(server().journal().isOpen(mainConnection)) << "the main session stays";
 }
 

@@ -193,7 +193,8 @@ TEST_F(AccountHandlersTest, BackgroundSessionsAndTheReferralProgramme) {
     background->enterBackgroundSession(std::nullopt, 1);
     background->refreshBackgroundSession(std::nullopt);
     background->exitBackgroundSession(std::nullopt);
-    EXPECT_EQ(server().journal().entries().size(), 1U) << "only the log-in: no token, no request";
+    // The version check, the log-in and its presence update.
+    EXPECT_EQ(server().journal().entries().size(), 3U) << "only the log-in: no token, no request";
 
     const std::string token("\x0a\x1b\x2c\x3d", 4);
     background->enterBackgroundSession(token, 3);

@@ -4,13 +4,16 @@
 // authentication.
 #include "core/connection/events/ExternalAuthenticationRequiredMonitorEvent.h"
 #include "core/connection/pushes/PushAggregator.h"
+#include "core/connection/requests/RequestBuilder.h"
 #include "core/connection/sessions/SessionStore.h"
 #include "core/connection/sessions/UserSessionHolder.h"
 #include "core/managers/BackgroundReconnecting.h"
 #include "core/managers/ErrorManager.h"
 #include "core/managers/LoginManager.h"
 #include "pushes/PushUp.pb.h"
+#include "responses/Response.pb.h"
 #include "tests/core/support/CoreFixture.h"
+#include "tests/server/TestClient.h"
 #include "toolkit/KTEventBus.h"
 #include "toolkit/KTGUID.h"
 
@@ -81,8 +84,18 @@ TEST_F(SessionManagersTest, AnOrderlyCloseOrALossWithoutUserAsksForNone) {
     runFor(300ms);
     EXPECT_EQ(recorder->calls, 0) << "closed in order by the client";
 
+    // A main connection that logs in on the server's side only: the client holds
+    // no user when it is lost.
+    auto store = object<SessionStore>();
+    store->setServerHost(sessionSettings.defaultHostAddress);
     platform::Error error;
-    ASSERT_TRUE(logIn(kAliceLogin, kAlicePassword, &error)) << error.description;
+    std::unique_ptr<Session> session = store->openSession(&error);
+    ASSERT_TRUE(session) << error.description;
+    ASSERT_TRUE(session->request(
+        *RequestBuilder::login(kAliceLogin, ombrel::testing::TestClient::sha1(kAlicePassword), "",
+                               "", "en_US", "UTC"),
+        OMResponseRoot::loggedInResponse(), &error))
+        << error.description;
     ASSERT_FALSE(object<UserSessionHolder>()->isConnected());
     server().resetUserConnections(aliceWireId());
     runFor(500ms);

@@ -1,10 +1,10 @@
 #include "tests/core/support/CoreFixture.h"
 
-#include "core/connection/requests/RequestBuilder.h"
+#include "core/connection-control/ConnectionController.h"
 #include "core/connection/sessions/SessionStore.h"
+#include "core/services/ManifestSettings.h"
 #include "core/startup/CoreRegistration.h"
 #include "platform/defaults/JsonFileDefaults.h"
-#include "responses/Response.pb.h"
 #include "server/AccountStore.h"
 #include "tests/server/TestClient.h"
 #include "toolkit/KTKeychainWrapper.h"
@@ -37,6 +37,9 @@ CoreFixture::CoreFixture() {
     sessionSettings.defaultHostAddress = "127.0.0.1";
     sessionSettings.connectTimeout = 5s;
     sessionSettings.responseTimeout = 5s;
+    serverSettings.port = 0;
+    serverSettings.conferencePortFirst = 0;
+    serverSettings.conferencePortLast = 0;
 }
 
 CoreFixture::~CoreFixture() {
@@ -57,6 +60,11 @@ void CoreFixture::SetUp() {
         container_.bind<TimerServicing, FixedServerClock>();
     }
     container_.registerInstance<platform::defaults::UserDefaults>(defaults_);
+    // No manifest server: a refused connection at once, which lets every log-in on.
+    auto manifest = std::make_shared<ManifestSettings>();
+    manifest->address = "https://127.0.0.1:9/ombrel/manifest/OmbrelManifest.xml";
+    manifest->fetchTimeout = 2s;
+    container_.registerInstance(manifest);
     container_.registerInstance<platform::secrets::SecretStore>(secrets_);
     registerCore(container_);
 }
@@ -89,11 +97,8 @@ void CoreFixture::startServer() {
     platform::Error error;
     auto accounts = ombrel::server::AccountStore::fromJson(accountsJson(kAliceId, kBobId), &error);
     ASSERT_TRUE(accounts) << error.description;
-    ombrel::server::ServerSettings settings;
-    settings.port = 0;
-    settings.conferencePortFirst = 0;
-    settings.conferencePortLast = 0;
-    auto server = std::make_unique<ombrel::server::SessionServer>(settings, std::move(*accounts));
+    auto server =
+        std::make_unique<ombrel::server::SessionServer>(serverSettings, std::move(*accounts));
     ASSERT_TRUE(server->start(&error)) << error.description;
     server_ = std::move(server);
 }
@@ -111,18 +116,42 @@ void CoreFixture::setResponseTimeout(std::chrono::milliseconds timeout) {
     object<SessionSettings>()->responseTimeout = timeout;
 }
 
+namespace {
+
+// Waits for the one outcome of a log-in.
+class LogInOutcome final : public ConnectionDelegate {
+  public:
+    void connectionDidSucceedWithType(AuthenticationType /*type*/) override { succeeded = true; }
+    void connectionWithTypeDidFailedWithCause(AuthenticationType /*type*/,
+                                              std::int32_t failureCause) override {
+        cause = failureCause;
+    }
+
+    bool succeeded = false;
+    std::optional<std::int32_t> cause;
+};
+
+}  // namespace
+
 bool CoreFixture::logIn(const std::string& login, const std::string& password,
                         platform::Error* error) {
-    auto store = object<SessionStore>();
-    store->setServerHost(sessionSettings.defaultHostAddress);
-    std::unique_ptr<Session> session = store->openSession(error);
-    if (!session) {
+    auto outcome = std::make_shared<LogInOutcome>();
+    auto controller = object<ConnectionController>();
+    if (!controller->loginWithUsername(login, password, outcome)) {
+        platform::setError(error, platform::Error(kLogInFailureDomain, -1,
+                                                  "the controller refused the log-in on state " +
+                                                      controller->currentStateString()));
         return false;
     }
-    auto answer = session->request(
-        *RequestBuilder::login(login, TestClient::sha1(password), "", "", "en_US", "UTC"),
-        OMResponseRoot::loggedInResponse(), error);
-    return answer != nullptr;
+    const bool told = runUntil([&] { return outcome->succeeded || outcome->cause.has_value(); },
+                               sessionSettings.responseTimeout * 4);
+    if (outcome->succeeded) {
+        return true;
+    }
+    platform::setError(
+        error, platform::Error(kLogInFailureDomain, outcome->cause.value_or(-1),
+                               told ? "the log-in failed" : "the log-in was not answered in time"));
+    return false;
 }
 
 }  // namespace ombrel::testing

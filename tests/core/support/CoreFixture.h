@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "platform/secrets/MemorySecretStore.h"
+#include "server/ServerSettings.h"
 #include "server/SessionServer.h"
 #include "tests/core/support/FixedServerClock.h"
 #include "tests/core/support/RecordingRequestDelegate.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ombrel::testing {
 
@@ -60,6 +62,8 @@ class CoreFixture : public ::testing::Test {
     }
 
     ombrel::server::SessionServer& server() { return *server_; }
+    // False when SetUp could not start the stand-in.
+    bool hasServer() const { return server_ != nullptr; }
     platform::HeadlessMainQueue& mainQueue() { return mainQueue_.queue(); }
     const platform::log::CaptureSink& log() const { return capture_.sink(); }
     // The fixed clock; none when the fixture did not bind it.
@@ -76,16 +80,21 @@ class CoreFixture : public ::testing::Test {
     // Runs the main queue for `period`, whatever comes.
     void runFor(std::chrono::milliseconds period);
 
-    // Logs in on the main connection as `login`, as the log-in handler will: the
-    // main session goes to the stand-in (the version check's answer), then the
-    // log-in request with the password's digest. False with `error` on failure.
+    // Logs in as `login` through the connection controller, as the log-in screen
+    // does: the version check, the main connection to the server it names, the
+    // log-in with the password's digest and the presence; the main queue runs until
+    // the controller tells the outcome. False with `error` on failure (domain
+    // kLogInFailureDomain, the controller's failure cause as code).
     bool logIn(const std::string& login, const std::string& password, platform::Error* error);
+    static constexpr std::string_view kLogInFailureDomain = "LogInFailure";
 
     // The wait for a response, for the tests of silence.
     void setResponseTimeout(std::chrono::milliseconds timeout);
 
     // Connection settings of this core: the stand-in's port, short waits.
     SessionSettings sessionSettings;
+    // The stand-in's settings; a derived fixture may change them before SetUp().
+    ombrel::server::ServerSettings serverSettings;
     // Whether SetUp binds the fixed clock as TimerServicing; a derived fixture that
     // wants the core's own time service clears it before CoreFixture::SetUp().
     bool bindFixedServerClock = true;

@@ -1,0 +1,883 @@
+#include "ViewController/App/AppDelegate.h"
+
+#include "ViewController/App/BackgroundLogout.h"
+#include "ViewController/App/MainAreasView.h"
+#include "ViewController/Base/BaseViewController.h"
+#include "ViewController/Layout/NSUITools.h"
+#include "ViewController/Placeholders/ConferenceDetailsViewController.h"
+#include "ViewController/Placeholders/ConferenceViewController.h"
+#include "ViewController/Placeholders/ConferencesListViewController.h"
+#include "ViewController/Placeholders/ContactDetailsViewController.h"
+#include "ViewController/Placeholders/ContactsListViewController.h"
+#include "ViewController/Placeholders/ContactsViewController.h"
+#include "ViewController/Placeholders/CreateAccountViewController.h"
+#include "ViewController/Placeholders/FaceBookViewController.h"
+#include "ViewController/Placeholders/GoogleViewController.h"
+#include "ViewController/Placeholders/ImportContactsViewController.h"
+#include "ViewController/Placeholders/LoginViewController.h"
+#include "ViewController/Placeholders/MeetingDetailsViewController.h"
+#include "ViewController/Placeholders/SchedulingViewController.h"
+#include "ViewController/Placeholders/SettingsViewController.h"
+#include "ViewController/Resources/Resources.h"
+#include "ViewController/Settings/SettingsService.h"
+#include "ViewController/Shell/LocalizedStrings.h"
+#include "ViewController/Shell/NotificationCenter.h"
+#include "ViewController/Shell/QtGeometry.h"
+#include "ViewController/Shell/UiSettings.h"
+#include "ViewController/Shell/ViewEffects.h"
+#include "core/connection/client/ClientMessageBuilder.h"
+#include "core/connection/pushes/PushAggregator.h"
+#include "core/connection/sessions/SessionStore.h"
+#include "core/connection/sessions/UserSessionHolder.h"
+#include "core/services/PersistenceService.h"
+#include "platform/log/Log.h"
+#include "platform/runloop/MainQueue.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QMenu>
+
+namespace {
+
+using ombrel::ui::geometry::WindowFrame;
+
+constexpr const char* kTag = "APP";
+// The height limits of the window with a conference as its main screen.
+constexpr int kTallest = 1000;
+
+// The width a screen's view was made with, kept before an area first stretches it.
+double naturalWidth(QWidget& view) {
+    const QVariant kept = view.property("ombrelNaturalWidth");
+    if (kept.isValid()) {
+        return kept.toDouble();
+    }
+    view.setProperty("ombrelNaturalWidth", view.width());
+    return view.width();
+}
+
+// The area's topmost child view, which the area shows.
+QWidget* lastSubview(QWidget& area) {
+    const auto children = area.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return children.isEmpty() ? nullptr : children.back();
+}
+
+std::chrono::milliseconds screenFade() {
+    return ombrel::ui::UiSettings::current().screenFade;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(std::shared_ptr<platform::di::Container> container,
+                         std::shared_ptr<AppConnection> connection, Desktop desktop,
+                         Settings settings)
+    : container_(std::move(container)),
+      connection_(std::move(connection)),
+      desktop_(std::move(desktop)),
+      settings_(std::move(settings)),
+      window_(std::make_unique<MyWindow>()),
+      ui_(std::make_unique<Ui::MainWindow>()) {
+    ui_->setupUi(window_.get());
+    window_->setContentView(ui_->contentView);
+    connect(ui_->actionShowWindow, &QAction::triggered, this, [this] { showMainWindow(); });
+    connect(ui_->actionReduceWindow, &QAction::triggered, this, [this] { reduceWindow(); });
+    connect(ui_->actionCloseWindow, &QAction::triggered, this, [this] { closeWindow(); });
+    connect(ui_->actionLogout, &QAction::triggered, this, [this] { logout(); });
+    connect(ui_->actionQuit, &QAction::triggered, this, [this] { quit(); });
+}
+
+AppDelegate::~AppDelegate() {
+    // The screens' views go back to their screens before the window goes.
+    for (QWidget* area : {mainView(), sideView()}) {
+        for (QWidget* child : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            child->hide();
+            child->setParent(nullptr);
+        }
+    }
+}
+
+MyWindow* AppDelegate::window() const {
+    return window_.get();
+}
+
+MainAreasView* AppDelegate::areas() const {
+    return ui_->contentView;
+}
+
+QWidget* AppDelegate::mainView() const {
+    return ui_->contentView->mainView();
+}
+
+QWidget* AppDelegate::sideView() const {
+    return ui_->contentView->sideView();
+}
+
+QMenu* AppDelegate::statusMenu() const {
+    return ui_->statusMenu;
+}
+
+template <typename Screen>
+std::shared_ptr<Screen>& AppDelegate::make(std::shared_ptr<Screen>& field) {
+    if (!field) {
+        field = KTBaseViewController::make<Screen>(*container_);
+    }
+    return field;
+}
+
+std::shared_ptr<BaseViewDelegate> AppDelegate::weakNavigation() {
+    return shared_from_this();
+}
+
+// Start-up.
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // 1. Status-bar-only mode.
+    UIElement_ = settings_.statusBarOnly;
+    if (UIElement_) {
+        makeStatusItem();
+    }
+    // 2. and 3. The container is the process-wide one, and the core's classes are
+    // registered in it; those that set themselves up on first use are made now.
+    touchCoreClasses();
+    // 4. The default session server.
+    initSessionStore();
+    // 5. The background reconnections of the connection controller come here.
+    if (connection_) {
+        connection_->setBackgroundReconnectionDelegate(connectionDelegate());
+    }
+    // 6. The desktop's notifications.
+    if (desktop_.notificationCenter) {
+        desktop_.notificationCenter->setDelegate(weak_from_this());
+    }
+    // 7. The automatic log-in is on until the user chooses.
+    auto settingsService = container_->object<SettingsService>();
+    if (!SettingsService::stringForKey(SettingsService::kAutoLoginKey)) {
+        settingsService->setAutoLoginOption(true);
+    }
+    // 8. The window, unless the user turned it off.
+    if (settingsService->getShowWindowAtStartup() || windowStandsInForStatusItem_) {
+        showMainWindow();
+    } else {
+        closeWindow();
+    }
+    // 9. The log-in screen is the first main screen.
+    displayLogin();
+    // 10. The reachability of the session server, reported on a later turn of the
+    // main queue.
+    if (desktop_.reachability) {
+        const std::weak_ptr<AppDelegate> weak = weak_from_this();
+        desktop_.reachability->start(settings_.defaultHost, [weak](bool reachable) {
+            platform::MainQueue::main()->postAfter(std::chrono::milliseconds(0), [weak, reachable] {
+                if (auto self = weak.lock()) {
+                    self->updateReachabilityWithValue(reachable);
+                }
+            });
+        });
+    }
+    // 11. Sleep, wake and power-off.
+    if (desktop_.power) {
+        const std::weak_ptr<AppDelegate> weak = weak_from_this();
+        desktop_.power->start({[weak](auto delay) {
+                                   if (auto self = weak.lock()) {
+                                       self->receiveSleepNote(std::move(delay));
+                                   }
+                               },
+                               [weak] {
+                                   if (auto self = weak.lock()) {
+                                       self->receiveWakeNote();
+                                   }
+                               },
+                               [weak](auto delay) {
+                                   if (auto self = weak.lock()) {
+                                       self->receivePowerOffNote(std::move(delay));
+                                   }
+                               }});
+    }
+    // 12. The window's events.
+    window_->setDelegate(weak_from_this());
+    // 13. The capture devices are followed by the audio settings.
+    // 14.
+    refreshDevices();
+    // Without a dock, its menu sits on the tray icon (see applicationDockMenu).
+    if (!UIElement_ && desktop_.trayIcon && desktop_.trayIcon->isAvailable()) {
+        desktop_.trayIcon->show(QIcon(ombrel::ui::imageNamed(QStringLiteral("statusBar"))),
+                                applicationDockMenu(), [this] { applicationShouldHandleReopen(); });
+    }
+}
+
+void AppDelegate::makeStatusItem() {
+    if (!desktop_.trayIcon || !desktop_.trayIcon->isAvailable()) {
+        // No tray here (a bare X server, the offscreen platform): without the window
+        // the user would have no way into the client.
+        platform::log::info(kTag, "No system tray: the window stands in for the status-bar item");
+        windowStandsInForStatusItem_ = true;
+        return;
+    }
+    desktop_.trayIcon->show(QIcon(ombrel::ui::imageNamed(QStringLiteral("statusBar"))),
+                            ui_->statusMenu, {});
+}
+
+void AppDelegate::touchCoreClasses() {
+    // In the start-up's order; the others of the list join as they are built.
+    container_->object<PersistenceService>();
+    container_->object<ClientMessageBuilder>();
+    container_->object<PushAggregator>();
+    container_->object<UserSessionHolder>();
+}
+
+void AppDelegate::initSessionStore() {
+    container_->object<SessionStore>()->setDefaultHostAddress(settings_.defaultHost,
+                                                              settings_.defaultPort);
+}
+
+// Application and window events.
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    showMainWindow();
+    return true;
+}
+
+QMenu* AppDelegate::applicationDockMenu() {
+    if (UIElement_) {
+        return nullptr;
+    }
+    if (!dockMenu_) {
+        dockMenu_ = std::make_unique<QMenu>();
+        dockMenu_->addAction(ombrel::ui::localizedString(QStringLiteral("Log out")), this,
+                             [this] { logout(); });
+        dockMenu_->addAction(ombrel::ui::localizedString(QStringLiteral("Show window")), this,
+                             [this] { showMainWindow(); });
+    }
+    return dockMenu_.get();
+}
+
+void AppDelegate::showMainWindow() {
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void AppDelegate::closeWindow() {
+    window_->close();
+}
+
+void AppDelegate::reduceWindow() {
+    window_->showMinimized();
+}
+
+void AppDelegate::refreshDevices() {
+    make(settingsViewController_)->setDelegate(weak_from_this());
+    settingsViewController_->refreshDevices();
+}
+
+void AppDelegate::devicesDidChangeAdd() {
+    make(settingsViewController_)->setDelegate(weak_from_this());
+    settingsViewController_->devicesDidChangeAdd();
+}
+
+void AppDelegate::devicesDidChangeRemove() {
+    make(settingsViewController_)->setDelegate(weak_from_this());
+    settingsViewController_->devicesDidChangeRemove();
+}
+
+bool AppDelegate::windowShouldZoom() {
+    closeSideView();
+    return false;
+}
+
+void AppDelegate::windowWillStartLiveResize() {
+    ombrel::ui::NotificationCenter::defaultCenter().post(QStringLiteral("beginResize"));
+}
+
+void AppDelegate::windowDidResize() {
+    ombrel::ui::NotificationCenter::defaultCenter().post(QStringLiteral("didResize"));
+}
+
+void AppDelegate::windowDidEndLiveResize() {
+    ombrel::ui::NotificationCenter::defaultCenter().post(QStringLiteral("endResize"));
+}
+
+// The main area.
+
+void AppDelegate::pushViewController(const std::shared_ptr<BaseViewController>& screen) {
+    QWidget* view = screen->view();
+    naturalWidth(*view);
+    // 1. The screen shown so far fades out.
+    pushedView_ = view;
+    QWidget* previous = lastSubview(*mainView());
+    if (previous != nullptr && previous != view) {
+        NSUITools::removeConstraints(mainConstraints_);
+        mainConstraints_.clear();
+        QPointer<QWidget> leaving(previous);
+        ombrel::ui::fadeView(*previous, 0, screenFade(), [this, leaving] {
+            // Unless it was pushed again meanwhile.
+            if (leaving && leaving != pushedView_) {
+                removeFromArea(leaving);
+            }
+        });
+    }
+    // 2. The window takes the screen's width; 4. the screen fades in after.
+    const std::weak_ptr<BaseViewController> weakScreen = screen;
+    adaptMainViewWithView(view, [this, weakScreen] {
+        if (auto pushed = weakScreen.lock()) {
+            addAndFadeInIntoMainView(pushed);
+        }
+    });
+    // 3.
+    screen->setDelegate(weak_from_this());
+}
+
+void AppDelegate::adaptMainViewWithView(QWidget* view, std::function<void()> then) {
+    const double width = naturalWidth(*view);
+    const WindowFrame frame = ombrel::ui::geometry::frameForMainScreen(
+        ombrel::ui::fromQt(QRectF(window_->frame())), areas()->mainAreaWidth(), width);
+    areas()->setMainAreaWidth(width);
+    // At once, then through the animation, which the fade-in waits for.
+    applyFrame(frame, false);
+    applyFrame(frame, true, std::move(then));
+}
+
+void AppDelegate::addAndFadeInIntoMainView(const std::shared_ptr<BaseViewController>& screen) {
+    currentBaseViewController_ = screen;
+    QWidget* view = screen->view();
+    ombrel::ui::setViewAlpha(*view, 0);
+    NSUITools::removeConstraints(mainConstraints_);
+    view->setParent(mainView());
+    view->show();
+    mainConstraints_ = NSUITools::autoEdgeView(view, mainView());
+    ombrel::ui::fadeView(*view, 1, screenFade());
+}
+
+void AppDelegate::applyFrame(const WindowFrame& frame, bool animateFromCurrent,
+                             std::function<void()> then) {
+    window_->setMinimumSize(static_cast<int>(frame.minimumSize.width),
+                            static_cast<int>(frame.minimumSize.height));
+    window_->setMaximumSize(static_cast<int>(frame.maximumSize.width),
+                            static_cast<int>(frame.maximumSize.height));
+    window_->setFrame(ombrel::ui::toQt(frame.frame).toRect(), animateFromCurrent, std::move(then));
+}
+
+void AppDelegate::removeFromArea(QWidget* view) {
+    view->hide();
+    view->setParent(nullptr);
+    ombrel::ui::setViewAlpha(*view, 1);
+}
+
+// The side area.
+
+void AppDelegate::displaySideWithView(QWidget* view) {
+    if (view == nullptr) {
+        return;
+    }
+    currentSideView_ = view;
+    if (view->parentWidget() != nullptr) {
+        return;
+    }
+    naturalWidth(*view);
+    ombrel::ui::setViewAlpha(*view, 0);
+    if (QWidget* shown = lastSubview(*sideView())) {
+        NSUITools::removeConstraints(sideConstraints_);
+        removeFromArea(shown);
+    }
+    view->setParent(sideView());
+    view->lower();
+    view->show();
+    sideConstraints_ = NSUITools::autoEdgeView(view, sideView());
+    displaySideView(true);
+    ombrel::ui::fadeView(*view, 1, screenFade());
+}
+
+void AppDelegate::displaySideView(bool show) {
+    if (show == bSideIsDisplayed_) {
+        return;
+    }
+    bSideIsDisplayed_ = show;
+    const auto current = ombrel::ui::fromQt(QRectF(window_->frame()));
+    WindowFrame frame;
+    if (show) {
+        std::optional<double> sideWidth;
+        if (currentSideView_) {
+            sideWidth = naturalWidth(*currentSideView_);
+        }
+        frame = ombrel::ui::geometry::frameWithSide(current, areas()->mainAreaWidth(), sideWidth);
+    } else {
+        frame = ombrel::ui::geometry::frameWithoutSide(current, areas()->mainAreaWidth());
+        if (contactsViewController_) {
+            contactsViewController_->sideLine()->hide();
+        }
+    }
+    applyFrame(frame, true);
+    window_->showRezisable(show);
+}
+
+void AppDelegate::closeSideView() {
+    if (conferenceViewController_) {
+        displayConference(nullptr);
+        return;
+    }
+    if (settingsViewController_) {
+        settingsViewController_->unload();
+    }
+    if (QWidget* shown = lastSubview(*sideView())) {
+        QPointer<QWidget> leaving(shown);
+        ombrel::ui::fadeView(*shown, 0, screenFade(), [this, leaving] {
+            if (leaving && leaving != currentSideView_) {
+                NSUITools::removeConstraints(sideConstraints_);
+                sideConstraints_.clear();
+                removeFromArea(leaving);
+            } else if (leaving) {
+                // Shown again while it faded: it stays.
+                ombrel::ui::setViewAlpha(*leaving, 1);
+            }
+        });
+        currentSideView_ = nullptr;
+    }
+    displaySideView(false);
+}
+
+// The conference.
+
+bool AppDelegate::isUserConnected() const {
+    return container_->object<UserSessionHolder>()->isConnected();
+}
+
+void AppDelegate::displayConference(const std::shared_ptr<ConferenceViewController>& screen) {
+    if (screen) {
+        conferenceViewController_ = screen;
+    }
+    if (!conferenceViewController_) {
+        return;
+    }
+    conferenceViewController_->setDelegate(weak_from_this());
+    if (isUserConnected()) {
+        displaySideWithView(conferenceViewController_->view());
+    } else {
+        pushViewController(conferenceViewController_);
+        window_->setMaximumSize(
+            static_cast<int>(ombrel::ui::geometry::maximumWidthForMainConference(
+                naturalWidth(*conferenceViewController_->view()))),
+            kTallest);
+        areas()->setMainSpansWindow(true);
+    }
+    conferenceViewController_->viewDidAppear();
+}
+
+void AppDelegate::closeConference() {
+    conferenceViewController_.reset();
+    if (contactsViewController_) {
+        contactsViewController_->setConferenceViewController(nullptr);
+    }
+    closeSideView();
+}
+
+void AppDelegate::openConferenceView(const std::shared_ptr<Conference>& conference) {
+    platform::log::info(kTag, "CONF - opening conference view");
+    if (!conferenceViewController_) {
+        make(conferenceViewController_)->setConferenceViewDelegate(weak_from_this());
+    }
+    const auto screen = conferenceViewController_;
+    displayConference(screen);
+    screen->setConference(conference);
+}
+
+void AppDelegate::conferenceIsFinish() {
+    areas()->setMainSpansWindow(false);
+    displayLogin();
+    if (conferenceViewController_) {
+        conferenceViewController_->unload();
+        conferenceViewController_.reset();
+    }
+}
+
+// Navigation.
+
+void AppDelegate::displayLogin() {
+    make(loginViewController_);
+    const bool onSocialPage =
+        currentBaseViewController_ &&
+        ((faceBookViewController_ && currentBaseViewController_ == faceBookViewController_) ||
+         (googleViewController_ && currentBaseViewController_ == googleViewController_));
+    if (onSocialPage) {
+        if (connection_) {
+            connection_->logoutWithoutPresence();
+        }
+        syncLogout();
+    }
+    loginViewController_->hidePopup();
+    pushViewController(loginViewController_);
+    closeSideView();
+    loginViewController_->viewDidAppear();
+}
+
+void AppDelegate::displayContacts(const std::shared_ptr<UserProfile>& profile) {
+    reconnectTries_ = 0;
+    make(contactsViewController_);
+    if (loginViewController_) {
+        contactsViewController_->setUser(loginViewController_->user());
+    }
+    contactsViewController_->restorePresenceState();
+    contactsViewController_->setProfile(profile);
+    pushViewController(contactsViewController_);
+    contactsViewController_->contactsListViewController()->viewDidAppear();
+    contactsViewController_->conferencesListViewController()->viewDidAppear();
+}
+
+void AppDelegate::displayCreateAccount() {
+    pushViewController(make(createAccountViewController_));
+    if (loginViewController_) {
+        loginViewController_->viewDidDisappear();
+    }
+}
+
+void AppDelegate::signUpWithLogin(const QString& login, const QString& password) {
+    make(loginViewController_)->signUpWithLogin(login, password);
+    pushViewController(loginViewController_);
+}
+
+void AppDelegate::displayFaceBook(const QString& parameters) {
+    make(faceBookViewController_)->setParams(parameters);
+    pushViewController(faceBookViewController_);
+    faceBookViewController_->viewDidAppear();
+    if (loginViewController_) {
+        loginViewController_->viewDidDisappear();
+    }
+}
+
+void AppDelegate::displayGoogle(const QString& parameters) {
+    make(googleViewController_)->setParams(parameters);
+    pushViewController(googleViewController_);
+    googleViewController_->viewDidAppear();
+    if (loginViewController_) {
+        loginViewController_->viewDidDisappear();
+    }
+}
+
+void AppDelegate::displaySettings(bool show) {
+    make(settingsViewController_)->setDelegate(weak_from_this());
+    if (show) {
+        displaySideWithView(settingsViewController_->view());
+        settingsViewController_->displayAllTabs();
+    } else {
+        settingsViewController_->unload();
+        closeSideView();
+    }
+}
+
+void AppDelegate::editAvatar() {
+    make(settingsViewController_)->setDelegate(weak_from_this());
+    displaySideWithView(settingsViewController_->view());
+    settingsViewController_->displayAllTabs();
+    settingsViewController_->push("Profile");
+}
+
+void AppDelegate::editNetworkSettings(bool show) {
+    make(settingsViewController_)->setDelegate(weak_from_this());
+    if (show) {
+        settingsViewController_->unload();
+        displaySideWithView(settingsViewController_->view());
+        settingsViewController_->pushOnly("Network");
+    } else {
+        closeSideView();
+    }
+}
+
+void AppDelegate::displayImportContacts() {
+    make(importContactsViewController_)->setDelegate(weak_from_this());
+    if (settingsViewController_) {
+        settingsViewController_->unload();
+    }
+    displaySideWithView(importContactsViewController_->view());
+}
+
+void AppDelegate::displayScheduling() {
+    make(schedulingViewController_)->setDelegate(weak_from_this());
+    schedulingViewController_->unload();
+    displaySideWithView(schedulingViewController_->view());
+}
+
+void AppDelegate::displayMeetingDetails(const MeetingArgument& meeting) {
+    if (!meetingDetailsViewController_) {
+        make(meetingDetailsViewController_)->setDelegate(weak_from_this());
+        meetingDetailsViewController_->setBaseViewDelegate(contactsViewController_);
+    }
+    if (const auto* id = std::get_if<std::string>(&meeting)) {
+        meetingDetailsViewController_->setMeetingId(*id);
+    } else if (const auto* object = std::get_if<std::shared_ptr<Meeting>>(&meeting)) {
+        meetingDetailsViewController_->setMeeting(*object);
+    }
+    meetingDetailsViewController_->unload();
+    displaySideWithView(meetingDetailsViewController_->view());
+}
+
+template <typename Screen, typename Object>
+bool AppDelegate::displayDetails(
+    std::shared_ptr<Screen>& screen,
+    const std::variant<std::monostate, std::string, std::shared_ptr<Object>>& argument,
+    void (Screen::*setId)(const std::string&), void (Screen::*setObject)(std::shared_ptr<Object>)) {
+    if (std::holds_alternative<std::monostate>(argument)) {
+        closeSideView();
+        return false;
+    }
+    make(screen)->setDelegate(weak_from_this());
+    screen->setBaseViewDelegate(contactsViewController_);
+    if (settingsViewController_) {
+        settingsViewController_->unload();
+    }
+    displaySideWithView(screen->view());
+    if (const auto* id = std::get_if<std::string>(&argument)) {
+        ((*screen).*setId)(*id);
+    } else {
+        ((*screen).*setObject)(std::get<std::shared_ptr<Object>>(argument));
+    }
+    return true;
+}
+
+void AppDelegate::displayContactDetails(const ContactArgument& contact) {
+    displayDetails(contactDetailsViewController_, contact,
+                   &ContactDetailsViewController::setAssociatedId,
+                   &ContactDetailsViewController::setContact);
+}
+
+void AppDelegate::displayActivityDetails(const ActivityArgument& activity) {
+    displayDetails(conferenceDetailsViewController_, activity,
+                   &ConferenceDetailsViewController::setActivityId,
+                   &ConferenceDetailsViewController::setActivity);
+}
+
+void AppDelegate::mute(bool muted) {
+    if (contactsViewController_) {
+        contactsViewController_->mute(muted);
+    }
+}
+
+void AppDelegate::unload() {
+    for (BaseViewController* screen :
+         {static_cast<BaseViewController*>(contactsViewController_.get()),
+          static_cast<BaseViewController*>(conferenceDetailsViewController_.get()),
+          static_cast<BaseViewController*>(contactDetailsViewController_.get())}) {
+        if (screen != nullptr) {
+            screen->unload();
+        }
+    }
+    // Made again when next needed; a view still in an area goes back to its screen.
+    for (QWidget* area : {mainView(), sideView()}) {
+        for (auto* screen : {static_cast<BaseViewController*>(faceBookViewController_.get()),
+                             static_cast<BaseViewController*>(contactDetailsViewController_.get()),
+                             static_cast<BaseViewController*>(createAccountViewController_.get()),
+                             static_cast<BaseViewController*>(importContactsViewController_.get()),
+                             static_cast<BaseViewController*>(contactsViewController_.get())}) {
+            if (screen != nullptr && screen->parentWidget() == area) {
+                removeFromArea(screen);
+            }
+        }
+    }
+    faceBookViewController_.reset();
+    contactDetailsViewController_.reset();
+    createAccountViewController_.reset();
+    importContactsViewController_.reset();
+    contactsViewController_.reset();
+}
+
+void AppDelegate::logout() {
+    cleanAppStateBeforeLogout();
+    displayLogin();
+    loginViewController_->logout();
+    unload();
+}
+
+void AppDelegate::quit() {
+    // The window goes at once; the process ends once the log-out is through, or
+    // after the patience, whichever comes first.
+    window_->hide();
+    auto terminated = std::make_shared<bool>(false);
+    auto terminate = [terminate = desktop_.terminate, terminated] {
+        if (*terminated) {
+            return;
+        }
+        *terminated = true;
+        if (terminate) {
+            terminate();
+        } else {
+            QCoreApplication::quit();
+        }
+    };
+    platform::MainQueue::main()->postAfter(settings_.quitLogoutPatience, terminate);
+    syncLogout(terminate);
+}
+
+void AppDelegate::syncLogout(std::function<void()> done) {
+    cleanAppStateBeforeLogout();
+    make(loginViewController_)->syncLogout(std::move(done));
+}
+
+void AppDelegate::cleanAppStateBeforeLogout() {
+    if (conferenceViewController_) {
+        const auto screen = conferenceViewController_;
+        screen->leaveConferenceAction();
+    }
+    closeSideView();
+}
+
+// Reachability and reconnection.
+
+void AppDelegate::updateReachabilityWithValue(bool reachable) {
+    bisReachable_ = reachable;
+    if (!reachable) {
+        make(loginViewController_)->updateReachabilityWithValue(false);
+        displayNetworkError();
+        if (conferenceViewController_) {
+            const auto screen = conferenceViewController_;
+            screen->leaveConferenceAction();
+        }
+        bNeedToReconnect_ = true;
+        syncLogout();
+        return;
+    }
+    make(loginViewController_)->updateReachabilityWithValue(true);
+    hideDisplayNetworkError();
+    if (bNeedToReconnect_) {
+        bNeedToReconnect_ = false;
+        loginViewController_->reconnect();
+    }
+    checkInterface();
+}
+
+void AppDelegate::displayNetworkError() {
+    const auto shown = currentBaseViewController_;
+    if (shown) {
+        shown->displayNetworkError();
+    }
+    displayLogin();
+    // The popup of a screen that has just faded out would never be seen: the log-in
+    // screen that takes its place shows it too.
+    if (shown != loginViewController_) {
+        loginViewController_->displayNetworkError();
+    }
+}
+
+void AppDelegate::hideDisplayNetworkError() {
+    if (currentBaseViewController_) {
+        currentBaseViewController_->hidePopup();
+    }
+    if (contactsViewController_) {
+        contactsViewController_->hidePopup();
+    }
+}
+
+void AppDelegate::connectionDidBeginWithType(std::int32_t /*type*/) {
+    if (currentBaseViewController_) {
+        currentBaseViewController_->displayWaitingPopupForTitle(QStringLiteral("Reconnecting"));
+    }
+    --reconnectTries_;
+}
+
+void AppDelegate::connectionDidSucceedWithType(std::int32_t type) {
+    if (currentBaseViewController_) {
+        currentBaseViewController_->hidePopup();
+    }
+    reconnectTries_ = settings_.reconnectTriesAfterSuccess;
+    reconnectTime_ = settings_.reconnectTimeAfterSuccess;
+    startCheckInterface();
+    if (loginViewController_ && loginViewController_->parentWidget() != nullptr) {
+        loginViewController_->connectionDidSucceedWithType(type);
+    }
+}
+
+void AppDelegate::connectionWithTypeDidFailedWithCause(std::int32_t /*type*/,
+                                                       std::int32_t /*cause*/) {
+    if (currentBaseViewController_) {
+        currentBaseViewController_->hidePopup();
+    }
+    displayLogin();
+}
+
+void AppDelegate::startCheckInterface() {
+    checkInterface();
+    if (reconnectTries_ > 0 && reconnectTime_ < settings_.reconnectTimeLimit) {
+        platform::log::writef(platform::log::Level::Info, kTag, "Try to reconnect in %d seconds",
+                              reconnectTime_);
+        const std::weak_ptr<AppDelegate> weak = weak_from_this();
+        platform::MainQueue::main()->postAfter(reconnectTime_ * settings_.interfaceCheckUnit,
+                                               [weak] {
+                                                   if (auto self = weak.lock()) {
+                                                       self->startCheckInterface();
+                                                   }
+                                               });
+        reconnectTime_ *= 2;
+    }
+}
+
+void AppDelegate::checkInterface() {
+    if (!connection_) {
+        return;
+    }
+    const auto name = connection_->currentInterface();
+    if (name && !checkInterfaceAvailability(*name) && reconnectTries_ > 0) {
+        connection_->logoutWithoutPresence();
+        connection_->reconnectFromSessionWithDelegate(connectionDelegate());
+    }
+}
+
+bool AppDelegate::checkInterfaceAvailability(const std::string& name) const {
+    if (!desktop_.interfaces) {
+        return false;
+    }
+    return platform::reachability::hasIPv4Address(*desktop_.interfaces, name);
+}
+
+// Sleep, wake and power-off.
+
+void AppDelegate::receiveSleepNote(std::shared_ptr<platform::power::PowerDelay> /*delay*/) {
+    if (contactsViewController_) {
+        contactsViewController_->goesToSleep();
+    }
+}
+
+void AppDelegate::receiveWakeNote() {
+    bNeedToReconnect_ = true;
+    reconnectTries_ = settings_.reconnectTriesAfterSuccess;
+    reconnectTime_ = settings_.reconnectTimeAfterSuccess;
+    if (contactsViewController_) {
+        contactsViewController_->restorePresenceState();
+    }
+}
+
+void AppDelegate::receivePowerOffNote(std::shared_ptr<platform::power::PowerDelay> delay) {
+    if (contactsViewController_) {
+        contactsViewController_->savePresence();
+    }
+    // Queued, not waited for; the system waits for the log-out as long as the delay
+    // lives, and bounds that wait itself.
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    platform::MainQueue::main()->post([weak, delay = std::move(delay)]() mutable {
+        auto self = weak.lock();
+        if (!self || !self->connection_) {
+            return;
+        }
+        const auto connection = self->connection_;
+        self->container_->object<BackgroundLogout>()->run(
+            [connection] { connection->syncLogout(); }, [delay = std::move(delay)] {});
+    });
+}
+
+// Notifications.
+
+void AppDelegate::didActivateNotification(NotificationId id,
+                                          platform::notifications::ActivationType type) {
+    if (type == platform::notifications::ActivationType::ActionButtonClicked &&
+        contactsViewController_) {
+        contactsViewController_->contactsListViewController()->repliedToInvitationWithResponse(
+            true);
+    }
+    if (desktop_.notificationCenter) {
+        desktop_.notificationCenter->removeDeliveredNotification(id);
+    }
+}
+
+void AppDelegate::didDismissNotification(NotificationId /*id*/) {
+    platform::log::info(kTag, "Dismiss notif");
+}
+
+// The connection controller's observer of this application.
+std::weak_ptr<ConnectionDelegate> AppDelegate::connectionDelegate() {
+    return {};
+}

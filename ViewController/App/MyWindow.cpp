@@ -1,0 +1,140 @@
+#include "ViewController/App/MyWindow.h"
+
+#include "ViewController/Shell/Animations.h"
+#include "ViewController/Shell/UiSettings.h"
+#include "ViewController/Shell/WindowDrag.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr Qt::WindowFlags kFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowMaximizeButtonHint;
+
+}  // namespace
+
+MyWindow::MyWindow(QWidget* parent) : QWidget(parent, kFlags) {
+    setWindowTitle(QStringLiteral("Ombrel"));
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    ombrel::ui::setMovableByWindowBackground(*this, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    liveResizeEnd_.setSingleShot(true);
+    connect(&liveResizeEnd_, &QTimer::timeout, this, [this] { endLiveResize(); });
+}
+
+MyWindow::~MyWindow() = default;
+
+void MyWindow::setContentView(QWidget* view) {
+    if (contentView_ == view) {
+        return;
+    }
+    if (contentView_) {
+        layout()->removeWidget(contentView_);
+        contentView_->hide();
+        contentView_->setParent(nullptr);
+        contentView_->deleteLater();
+    }
+    contentView_ = view;
+    if (view != nullptr) {
+        view->setParent(this);
+        layout()->addWidget(view);
+        view->show();
+    }
+}
+
+void MyWindow::showRezisable(bool resizable) {
+    if (isZoomEnabled() == resizable) {
+        return;
+    }
+    // A change of flags makes the window again, hidden: show it as it was.
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowMaximizeButtonHint, resizable);
+    if (wasVisible) {
+        show();
+    }
+}
+
+bool MyWindow::isZoomEnabled() const {
+    return windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+void MyWindow::setFrame(const QRect& frame, bool animate, std::function<void()> done) {
+    if (frameAnimation_) {
+        frameAnimation_->stop();
+        delete frameAnimation_;
+    }
+    const auto duration =
+        ombrel::ui::animations::scaled(ombrel::ui::UiSettings::current().windowFrameAnimation);
+    if (!animate || duration.count() == 0) {
+        setGeometry(frame);
+        if (done) {
+            ombrel::ui::animations::after(this, std::chrono::milliseconds(0), std::move(done));
+        }
+        return;
+    }
+    auto* animation = new QPropertyAnimation(this, "geometry", this);
+    animation->setDuration(static_cast<int>(duration.count()));
+    animation->setStartValue(geometry());
+    animation->setEndValue(frame);
+    connect(animation, &QPropertyAnimation::finished, this, [animation, done = std::move(done)] {
+        animation->deleteLater();
+        if (done) {
+            done();
+        }
+    });
+    frameAnimation_ = animation;
+    animation->start();
+}
+
+bool MyWindow::isAnimatingFrame() const {
+    return frameAnimation_ && frameAnimation_->state() == QAbstractAnimation::Running;
+}
+
+void MyWindow::closeEvent(QCloseEvent* event) {
+    // The process keeps running; the window comes back through showMainWindow.
+    event->ignore();
+    hide();
+}
+
+void MyWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const auto delegate = delegate_.lock();
+    if (!inLiveResize_) {
+        inLiveResize_ = true;
+        if (delegate) {
+            delegate->windowWillStartLiveResize();
+        }
+    }
+    if (delegate) {
+        delegate->windowDidResize();
+    }
+    liveResizeEnd_.start(ombrel::ui::UiSettings::current().liveResizeSettle);
+}
+
+void MyWindow::endLiveResize() {
+    inLiveResize_ = false;
+    if (auto delegate = delegate_.lock()) {
+        delegate->windowDidEndLiveResize();
+    }
+}
+
+void MyWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMaximized()) {
+        return;
+    }
+    // Undone first, once the window system has finished its own change, so that the
+    // frame the delegate may set is not lost to the restored one; redone on YES.
+    ombrel::ui::animations::after(this, std::chrono::milliseconds(0), [this] {
+        showNormal();
+        const auto delegate = delegate_.lock();
+        if (delegate && delegate->windowShouldZoom()) {
+            showMaximized();
+        }
+    });
+}

@@ -1,0 +1,11 @@
+#include "core/model/MediaAPIMaker.h"
+
+#include "Media/api/MediaAPI.h"
+
+AudioSession::MediaMaker mediaAPIMaker(MediaEngineSettings engine) {
+    return [engine = std::move(engine)](const std::string& localUserId,
+                                        const std::shared_ptr<AudioSettings>& settings) {
+        return std::static_pointer_cast<ConferenceMedia>(
+            MediaAPI::create(localUserId, settings, engine));
+    };
+}

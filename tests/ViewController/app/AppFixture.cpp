@@ -1,0 +1,102 @@
+#include "tests/ViewController/app/AppFixture.h"
+
+#include "core/connection/sessions/SessionStore.h"
+#include "core/startup/CoreRegistration.h"
+#include "platform/defaults/UserDefaults.h"
+#include "server/AccountStore.h"
+#include "tests/server/TestClient.h"
+#include "toolkit/KTKeychainWrapper.h"
+
+#include <chrono>
+#include <string>
+
+namespace ombrel::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string accountsJson(const char* aliceId) {
+    // Few iterations: the hashes are made afresh for every test.
+    const std::string hash =
+        ombrel::server::AccountStore::hashForClientPassword(TestClient::sha1("alice-password"), 10);
+    return std::string(R"({"accounts": [{"login": "alice@example.org", "id": ")") + aliceId +
+           R"(", "firstName": "Alice", "lastName": "A", "nickname": "alice", "password": ")" +
+           hash + R"("}]})";
+}
+
+}  // namespace
+
+AppFixture::AppFixture() {
+    sessionSettings.defaultHostAddress = "127.0.0.1";
+    sessionSettings.connectTimeout = 5s;
+    sessionSettings.responseTimeout = 5s;
+    settings.defaultHost = "127.0.0.1";
+    settings.interfaceCheckUnit = 10ms;
+    settings.quitLogoutPatience = 2s;
+}
+
+AppFixture::~AppFixture() = default;
+
+void AppFixture::SetUp() {
+    UiTest::SetUp();
+    secrets_ = std::make_shared<platform::secrets::MemorySecretStore>();
+    KTKeychainWrapper::setStore(secrets_);
+
+    platform::Error error;
+    auto accounts = ombrel::server::AccountStore::fromJson(accountsJson(kAliceId), &error);
+    ASSERT_TRUE(accounts) << error.description;
+    ombrel::server::ServerSettings serverSettings;
+    serverSettings.port = 0;
+    serverSettings.conferencePortFirst = 0;
+    serverSettings.conferencePortLast = 0;
+    server_ = std::make_unique<ombrel::server::SessionServer>(serverSettings, std::move(*accounts));
+    ASSERT_TRUE(server_->start(&error)) << error.description;
+    sessionSettings.defaultHostPort = server_->port();
+    settings.defaultPort = server_->port();
+
+    container().registerInstance(std::make_shared<SessionSettings>(sessionSettings));
+    container().registerInstance<platform::defaults::UserDefaults>(
+        platform::defaults::UserDefaults::standard());
+    container().registerInstance<platform::secrets::SecretStore>(secrets_);
+    notificationCenter =
+        std::make_shared<ombrel::ui::UserNotificationCenter>(notifier, soundPlayer);
+    container().registerInstance(notificationCenter);
+    registerCore(container());
+}
+
+void AppFixture::launch(std::shared_ptr<AppConnection> connection) {
+    AppDelegate::Desktop desktop;
+    desktop.reachability = reachability;
+    desktop.interfaces = interfaces;
+    desktop.power = powerEvents;
+    desktop.notificationCenter = notificationCenter;
+    desktop.trayIcon = trayIcon;
+    desktop.terminate = [this] { ++terminations; };
+    app_ = std::make_shared<AppDelegate>(std::static_pointer_cast<platform::di::Container>(
+                                             platform::di::Container::defaultContainer()),
+                                         std::move(connection), desktop, settings);
+    app_->applicationDidFinishLaunching();
+    settle();
+}
+
+void AppFixture::settle() {
+    for (int turn = 0; turn < 5; ++turn) {
+        processEvents();
+    }
+}
+
+void AppFixture::TearDown() {
+    app_.reset();
+    processEvents();
+    if (container().isRegistered<SessionStore>()) {
+        container().object<SessionStore>()->endSession();
+    }
+    if (server_) {
+        server_->stop();
+    }
+    KTKeychainWrapper::setStore(nullptr);
+    UiTest::TearDown();
+}
+
+}  // namespace ombrel::testing

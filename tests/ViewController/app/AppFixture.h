@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ViewController/App/AppDelegate.h"
+#include "ViewController/Shell/UserNotificationCenter.h"
+#include "core/connection/sessions/SessionSettings.h"
+#include "platform/secrets/MemorySecretStore.h"
+#include "server/SessionServer.h"
+#include "tests/ViewController/app/FakeDesktop.h"
+#include "tests/ViewController/support/FakeSoundPlayer.h"
+#include "tests/ViewController/support/UiTest.h"
+
+#include <memory>
+
+namespace ombrel::testing {
+
+// The application as app/ wires it, in the test's own application: the core in the
+// test's container against the stand-in server on a free loopback port, the
+// in-memory secret store, the test's defaults file, and the fakes of the desktop.
+// A test may change `settings`, the defaults or the fakes before launch().
+class AppFixture : public UiTest {
+  protected:
+    static constexpr const char* kAliceLogin = "alice@example.org";
+    static constexpr const char* kAlicePassword = "alice-password";
+    static constexpr const char* kAliceId = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
+
+    AppFixture();
+    ~AppFixture() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the application delegate and runs its start-up; `connection` none while
+    // the test needs no connection controller.
+    void launch(std::shared_ptr<AppConnection> connection = nullptr);
+    // Runs the event loop until the animations and fades have ended.
+    void settle();
+
+    AppDelegate& app() { return *app_; }
+    ombrel::server::SessionServer& server() { return *server_; }
+
+    SessionSettings sessionSettings;
+    AppDelegate::Settings settings;
+    std::shared_ptr<FakeReachabilityMonitor> reachability =
+        std::make_shared<FakeReachabilityMonitor>();
+    std::shared_ptr<FakeNetworkInterfaces> interfaces = std::make_shared<FakeNetworkInterfaces>();
+    std::shared_ptr<FakePowerEvents> power = std::make_shared<FakePowerEvents>();
+    // What the application follows sleep and power-off through: the fake by default.
+    std::shared_ptr<platform::power::PowerEvents> powerEvents = power;
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    std::shared_ptr<FakeSoundPlayer> soundPlayer = std::make_shared<FakeSoundPlayer>();
+    std::shared_ptr<FakeTrayIcon> trayIcon = std::make_shared<FakeTrayIcon>(false);
+    std::shared_ptr<ombrel::ui::UserNotificationCenter> notificationCenter;
+    int terminations = 0;
+
+  private:
+    std::shared_ptr<platform::secrets::MemorySecretStore> secrets_;
+    std::unique_ptr<ombrel::server::SessionServer> server_;
+    std::shared_ptr<AppDelegate> app_;
+};
+
+}  // namespace ombrel::testing
