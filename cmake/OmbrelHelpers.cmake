@@ -45,15 +45,14 @@ function(ombrel_add_library name)
     ombrel_set_warnings(${name})
 endfunction()
 
-# With OMBREL_UNITY_TESTS (the CI presets), a test program's files compile eight to a
-# translation unit: they include the same heavy headers (googletest, the generated
-# protocol, the core fixture), which are then parsed and their templates compiled once
-# per batch instead of once per file; that halves what the sanitizer builds spend on
-# the tests. The files of one program therefore share one scope in CI: names local to
-# a file (its anonymous namespace) must not repeat in another file of the program. A
-# file that cannot share its scope is left out of the batches with
-# ombrel_compile_test_file_alone(<file>).
-function(ombrel_batch_test_sources name)
+# ombrel_compile_in_batches(program): with OMBREL_UNITY_TESTS (the CI presets), the
+# program's files compile eight to a translation unit. They include the same heavy
+# headers (googletest, the generated protocol), which are then parsed and their
+# templates compiled once per batch instead of once per file. Its files then share one scope in CI:
+# names local to a file (its anonymous namespace) must not repeat in another file of
+# the program. A file that cannot share it compiles alone with
+# ombrel_compile_test_file_alone(<file>...).
+function(ombrel_compile_in_batches name)
     if(OMBREL_UNITY_TESTS)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -91,7 +90,6 @@ function(ombrel_add_test name)
     # of a sanitized test process; CTest starts one process per test case. (Code that
     # uses Qt still compiles with -fPIC, as Qt's targets ask, and links so just as well.)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    ombrel_batch_test_sources(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     ombrel_set_warnings(${name})
