@@ -90,6 +90,12 @@ function(ombrel_add_test name)
     # of a sanitized test process; CTest starts one process per test case. (Code that
     # uses Qt still compiles with -fPIC, as Qt's targets ask, and links so just as well.)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    # Line tables are what a failing test needs (file and line in a stack trace); the
+    # full debug information of the optimised build took half the compile time of a
+    # file that includes the generated protocol headers.
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        target_compile_options(${name} PRIVATE -g1)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     ombrel_set_warnings(${name})
