@@ -2,10 +2,12 @@
 // process-wide container, the desktop's services, and the application delegate.
 
 #include "ViewController/App/AppDelegate.h"
+#include "ViewController/App/ControllerAppConnection.h"
 #include "ViewController/Shell/QtMainQueue.h"
 #include "ViewController/Shell/UserNotificationCenter.h"
 #include "ViewController/Sound/AudioDeviceSoundPlayer.h"
 #include "app/SingleInstance.h"
+#include "core/connection-control/ConnectionController.h"
 #include "core/startup/CoreRegistration.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/di/Container.h"
@@ -102,7 +104,9 @@ int main(int argc, char** argv) {
     desktop.notificationCenter = notificationCenter;
     desktop.trayIcon = std::make_shared<SystemTrayIcon>();
 
-    auto appDelegate = std::make_shared<AppDelegate>(container, nullptr, desktop, settings);
+    auto connection =
+        std::make_shared<ControllerAppConnection>(container->object<ConnectionController>());
+    auto appDelegate = std::make_shared<AppDelegate>(container, connection, desktop, settings);
     instance.listen([weak = std::weak_ptr<AppDelegate>(appDelegate)] {
         if (auto delegate = weak.lock()) {
             delegate->applicationShouldHandleReopen();

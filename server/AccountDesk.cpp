@@ -17,15 +17,6 @@ using Root = OMRequestRoot;
 constexpr OMInvalidEmailError::Cause kMalformedAddress = OMInvalidEmailError::CAUSE_1;
 constexpr OMInvalidEmailError::Cause kAddressTaken = OMInvalidEmailError::CAUSE_2;
 
-OMResponse invalidEmail(OMInvalidEmailError::Cause cause, const std::string& message) {
-    OMResponse response;
-    auto* error = response.MutableExtension(OMResponseRoot::error_response)
-                      ->MutableExtension(OMResponseRoot::invalid_email_error_response);
-    error->set_cause(cause);
-    error->set_message(message);
-    return response;
-}
-
 }  // namespace
 
 void MailOutbox::add(SentMail mail) {
@@ -104,10 +95,10 @@ std::optional<OMResponse> AccountDesk::answer(int kind, const std::string& userI
 
 OMResponse AccountDesk::registerUser(const OMRegisterUserRequest& request) {
     if (!KTStringEmail::isValidMail(request.mail())) {
-        return invalidEmail(kMalformedAddress, "not an e-mail address");
+        return Replier::invalidEmail(kMalformedAddress, "not an e-mail address");
     }
     if (accounts_.findByLogin(request.mail()) != nullptr) {
-        return invalidEmail(kAddressTaken, "the address is already used");
+        return Replier::invalidEmail(kAddressTaken, "the address is already used");
     }
     Account account;
     account.login = request.mail();
@@ -123,7 +114,7 @@ OMResponse AccountDesk::registerUser(const OMRegisterUserRequest& request) {
 
 OMResponse AccountDesk::sendMail(SentMail::Kind kind, const std::string& address) {
     if (!KTStringEmail::isValidMail(address)) {
-        return invalidEmail(kMalformedAddress, "not an e-mail address");
+        return Replier::invalidEmail(kMalformedAddress, "not an e-mail address");
     }
     // Sent whether or not an account has the address, so the answer tells nobody
     // which addresses have accounts.

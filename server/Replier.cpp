@@ -70,6 +70,15 @@ OMResponse Replier::internalError(const std::string& message) {
     return response;
 }
 
+OMResponse Replier::invalidEmail(OMInvalidEmailError::Cause cause, const std::string& message) {
+    OMResponse response;
+    auto* error = response.MutableExtension(OMResponseRoot::error_response)
+                      ->MutableExtension(OMResponseRoot::invalid_email_error_response);
+    error->set_cause(cause);
+    error->set_message(message);
+    return response;
+}
+
 OMResponse Replier::notCarriedOut(const OMRequest& request) {
     return internalError("request " + std::to_string(requestKind(request)) +
                          " is not carried out by this server");

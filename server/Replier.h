@@ -33,6 +33,8 @@ class Replier {
     static OMResponse notAuthorized(const std::string& message);
     static OMResponse parsingError(const std::string& message);
     static OMResponse internalError(const std::string& message);
+    // An address refused for `cause` (1 malformed, 2 already the login of an account).
+    static OMResponse invalidEmail(OMInvalidEmailError::Cause cause, const std::string& message);
     // The answer to a request this server does not carry out: an error, so that no
     // client takes it for done.
     static OMResponse notCarriedOut(const OMRequest& request);

@@ -29,6 +29,12 @@ std::optional<RequestAction> ServerScript::take(int requestKind) {
     return action;
 }
 
+bool ServerScript::failsWithError(int requestKind) const {
+    std::lock_guard lock(mutex_);
+    auto found = actions_.find(requestKind);
+    return found != actions_.end() && found->second.kind == RequestAction::Kind::Error;
+}
+
 void ServerScript::setWriteChunk(std::size_t chunk) {
     std::lock_guard lock(mutex_);
     writeChunk_ = chunk;

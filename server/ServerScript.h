@@ -35,6 +35,9 @@ class ServerScript {
     void clear();
     // The action for the next request of `requestKind`, counting it.
     std::optional<RequestAction> take(int requestKind);
+    // Whether the next request of `requestKind` is to be answered with an error,
+    // without counting it.
+    bool failsWithError(int requestKind) const;
 
     void setWriteChunk(std::size_t chunk);
     std::size_t writeChunk() const;

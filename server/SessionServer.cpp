@@ -78,6 +78,11 @@ void SessionServer::closeUserConnections(const std::string& userId) {
     onServerThread([&](SessionService& service) { service.dropUserConnections(userId, false); });
 }
 
+void SessionServer::setGroups(const std::string& userId, std::vector<OMGroup> groups) {
+    onServerThread(
+        [&](SessionService& service) { service.replaceGroups(userId, std::move(groups)); });
+}
+
 std::vector<SentMail> SessionServer::sentMails() const {
     return service_->mailOutbox()->mails();
 }

@@ -67,6 +67,10 @@ class SessionServer {
     // The mails the server would have sent (password resets, activation mails).
     std::vector<SentMail> sentMails() const;
 
+    // Replaces the groups of `userId` (16 wire bytes of its GUID) as the server holds
+    // them: groups of kinds, or without ids, that it never makes itself.
+    void setGroups(const std::string& userId, std::vector<OMGroup> groups);
+
     // Sends `push` to every session connection, logged in or not.
     void pushToAll(const OMPushUp& push);
     // Writes `bytes` as they stand to every session connection: malformed or oversize

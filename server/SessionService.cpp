@@ -195,6 +195,40 @@ void SessionService::pushToUser(const std::string& userId, const OMPushUp& push)
     }
 }
 
+void SessionService::pushToOtherSessions(const std::string& userId, std::uint64_t except,
+                                         const OMPushUp& push) {
+    for (const auto& [id, connection] : connections_) {
+        if (id != except && connection->userId == userId && connection->isOpen()) {
+            replier_.push(*connection, push);
+        }
+    }
+}
+
+DeskOutlet SessionService::deskOutlet() {
+    DeskOutlet outlet;
+    // Posted, so that a push leaves after the answer of the request that caused it.
+    outlet.pushToUser = [this](const std::string& userId, const OMPushUp& push) {
+        asio::post(context_, [weak = weak_from_this(), userId, push] {
+            if (auto self = weak.lock()) {
+                self->pushToUser(userId, push);
+            }
+        });
+    };
+    outlet.pushToOtherSessions = [this](const std::string& userId, std::uint64_t except,
+                                        const OMPushUp& push) {
+        asio::post(context_, [weak = weak_from_this(), userId, except, push] {
+            if (auto self = weak.lock()) {
+                self->pushToOtherSessions(userId, except, push);
+            }
+        });
+    };
+    outlet.contactsOf = [this](const std::string& userId) {
+        const User& user = users_[userId];
+        return std::vector<std::string>(user.contacts.begin(), user.contacts.end());
+    };
+    return outlet;
+}
+
 void SessionService::dropUserConnections(const std::string& userId, bool reset) {
     std::vector<std::shared_ptr<PeerConnection>> dropped;
     for (const auto& [id, connection] : connections_) {
@@ -249,7 +283,7 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
     journal_->requestReceived(connection->id(), kind, request);
     const std::string& userId = connection->userId;
     if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind) &&
-        !LoginDesk::allowedAnonymously(kind)) {
+        !ProfileDesk::allowedAnonymously(kind) && !LoginDesk::allowedAnonymously(kind)) {
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));
         return;
     }
@@ -262,6 +296,18 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
     }
     if (auto answer = accountDesk_.answer(kind, userId, request)) {
         replier_.reply(connection, request, std::move(*answer));
+        return;
+    }
+    if (ProfileDesk::handles(kind) || GroupDesk::handles(kind)) {
+        // A request scripted to fail changes nothing: the script's error replaces
+        // the acknowledgement.
+        if (replier_.script()->failsWithError(kind)) {
+            replier_.reply(connection, request, Replier::ack());
+        } else if (auto answer = profileDesk_.answer(kind, userId, connection->id(), request)) {
+            replier_.reply(connection, request, std::move(*answer));
+        } else {
+            replier_.reply(connection, request, *groupDesk_.answer(kind, userId, request));
+        }
         return;
     }
     using Root = OMRequestRoot;
@@ -305,15 +351,17 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             break;
         case Root::kDisconnectRequestFieldNumber:
             break;
-        case Root::kUpdatePresenceRequestFieldNumber:
-            setPresence(userId,
-                        request.GetExtension(Root::update_presence_request).presence_status());
+        case Root::kUpdatePresenceRequestFieldNumber: {
+            const auto status =
+                request.GetExtension(Root::update_presence_request).presence_status();
+            setPresence(userId, status);
+            OMPushUp push;
+            auto* own = push.MutableExtension(OMPushUpRoot::own_presence_updated_push_up);
+            own->set_timestamp(users_[userId].presenceTimestamp);
+            own->set_presence_status(status);
+            pushToOtherSessions(userId, connection->id(), push);
             break;
-        case Root::kLoadOwnProfileRequestFieldNumber:
-            answer = OMResponse();
-            *answer.MutableExtension(OMResponseRoot::own_profile_loaded_response)
-                 ->mutable_profile() = profile(*accounts_.findById(userId));
-            break;
+        }
         case Root::kLoadProfileRequestFieldNumber: {
             answer = OMResponse();
             auto* loaded = answer.MutableExtension(OMResponseRoot::profile_loaded_response);
@@ -358,10 +406,6 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             }
             break;
         }
-        case Root::kLoadGroupsRequestFieldNumber:
-            answer = OMResponse();
-            answer.MutableExtension(OMResponseRoot::groups_loaded_response);
-            break;
         case Root::kLoadActivitiesRequestFieldNumber: {
             answer = OMResponse();
             auto* loaded = answer.MutableExtension(OMResponseRoot::activities_loaded_response);
@@ -741,25 +785,12 @@ OMShortProfile SessionService::shortProfile(const Account& account) const {
     return profile;
 }
 
-OMProfile SessionService::profile(const Account& account) const {
-    OMProfile profile;
-    profile.set_version(1);
-    profile.set_nickname(account.nickname);
-    profile.set_firstname(account.firstName);
-    profile.set_lastname(account.lastName);
-    auto* email = profile.add_emails();
-    email->set_email(account.login);
-    email->set_validated(true);
-    email->set_is_default(true);
-    return profile;
-}
-
-OMContactProfile SessionService::contactProfile(const Account& account) const {
+OMContactProfile SessionService::contactProfile(const Account& account) {
     OMContactProfile contact;
     contact.set_user_id(account.userId);
     contact.set_login(account.login);
     contact.set_presence_status(visiblePresence(account.userId));
-    *contact.mutable_profile() = profile(account);
+    *contact.mutable_profile() = profileDesk_.profileOf(account);
     return contact;
 }
 

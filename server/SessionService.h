@@ -4,11 +4,14 @@
 #include "server/AccountStore.h"
 #include "server/Conference.h"
 #include "server/ConnectionFaultLog.h"
+#include "server/DeskOutlet.h"
+#include "server/GroupDesk.h"
 #include "server/Listener.h"
 #include "server/LoginDesk.h"
 #include "server/LoginScript.h"
 #include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
+#include "server/ProfileDesk.h"
 #include "server/Replier.h"
 #include "server/RequestJournal.h"
 #include "server/ServerSettings.h"
@@ -49,6 +52,9 @@ class SessionService : public PeerConnectionListener,
     // Ends every logged-in connection of `userId`: with a reset, or in order.
     void dropUserConnections(const std::string& userId, bool reset);
     const std::shared_ptr<MailOutbox>& mailOutbox() const { return mailOutbox_; }
+    void replaceGroups(const std::string& userId, std::vector<OMGroup> groups) {
+        groupDesk_.replaceGroups(userId, std::move(groups));
+    }
 
     void peerConnectionDidReceive(PeerConnection& connection,
                                   const OMClientMessageDown& message) override;
@@ -85,12 +91,14 @@ class SessionService : public PeerConnectionListener,
     OMResponse createMeeting(const std::string& ownerId,
                              const google::protobuf::RepeatedPtrField<std::string>& contacts);
     void setPresence(const std::string& userId, OMPresenceStatus status);
+    void pushToOtherSessions(const std::string& userId, std::uint64_t except, const OMPushUp& push);
+    // What the desks may do: pushes that leave after the current answer.
+    DeskOutlet deskOutlet();
     void pushPresenceTo(const std::string& receiverId, const std::string& userId);
     bool isOnline(const std::string& userId) const;
 
     OMShortProfile shortProfile(const Account& account) const;
-    OMContactProfile contactProfile(const Account& account) const;
-    OMProfile profile(const Account& account) const;
+    OMContactProfile contactProfile(const Account& account);
     OMPresenceStatus visiblePresence(const std::string& userId) const;
     Conference* conferenceFor(const OMRequest& request);
 
@@ -114,6 +122,8 @@ class SessionService : public PeerConnectionListener,
     const std::shared_ptr<RequestJournal> journal_;
     const std::shared_ptr<MailOutbox> mailOutbox_ = std::make_shared<MailOutbox>();
     AccountDesk accountDesk_{accounts_, mailOutbox_};
+    ProfileDesk profileDesk_{accounts_, deskOutlet()};
+    GroupDesk groupDesk_{deskOutlet()};
     LoginDesk loginDesk_;
 };
 

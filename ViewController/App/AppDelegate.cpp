@@ -25,10 +25,12 @@
 #include "ViewController/Shell/QtGeometry.h"
 #include "ViewController/Shell/UiSettings.h"
 #include "ViewController/Shell/ViewEffects.h"
+#include "core/connection-control/ConnectionController.h"
 #include "core/connection/client/ClientMessageBuilder.h"
 #include "core/connection/pushes/PushAggregator.h"
 #include "core/connection/sessions/SessionStore.h"
 #include "core/connection/sessions/UserSessionHolder.h"
+#include "core/services/AuthenticationService.h"
 #include "core/services/PersistenceService.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/MainQueue.h"
@@ -218,6 +220,8 @@ void AppDelegate::makeStatusItem() {
 
 void AppDelegate::touchCoreClasses() {
     // In the start-up's order; the others of the list join as they are built.
+    container_->object<ConnectionController>();
+    container_->object<AuthenticationService>();
     container_->object<PersistenceService>();
     container_->object<ClientMessageBuilder>();
     container_->object<PushAggregator>();
@@ -877,7 +881,41 @@ void AppDelegate::didDismissNotification(NotificationId /*id*/) {
     platform::log::info(kTag, "Dismiss notif");
 }
 
-// The connection controller's observer of this application.
+// The connection controller's observer of this application: its calls come on the
+// main thread but isReachable, which the connection thread asks and which reads the
+// last report without waiting.
+class AppDelegate::ReconnectionObserver final : public ConnectionDelegate {
+  public:
+    explicit ReconnectionObserver(std::weak_ptr<AppDelegate> app) : app_(std::move(app)) {}
+
+    void connectionDidBeginWithType(AuthenticationType type) override {
+        if (auto app = app_.lock()) {
+            app->connectionDidBeginWithType(type);
+        }
+    }
+    void connectionDidSucceedWithType(AuthenticationType type) override {
+        if (auto app = app_.lock()) {
+            app->connectionDidSucceedWithType(type);
+        }
+    }
+    void connectionWithTypeDidFailedWithCause(AuthenticationType type,
+                                              std::int32_t cause) override {
+        if (auto app = app_.lock()) {
+            app->connectionWithTypeDidFailedWithCause(type, cause);
+        }
+    }
+    bool isReachable() override {
+        auto app = app_.lock();
+        return app && app->isReachable().value_or(false);
+    }
+
+  private:
+    std::weak_ptr<AppDelegate> app_;
+};
+
 std::weak_ptr<ConnectionDelegate> AppDelegate::connectionDelegate() {
-    return {};
+    if (!reconnectionObserver_) {
+        reconnectionObserver_ = std::make_shared<ReconnectionObserver>(weak_from_this());
+    }
+    return reconnectionObserver_;
 }

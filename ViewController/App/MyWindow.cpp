@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,7 +64,26 @@ bool MyWindow::isZoomEnabled() const {
     return windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
 }
 
-void MyWindow::setFrame(const QRect& frame, bool animate, std::function<void()> done) {
+QRect MyWindow::keptOnScreen(const QRect& frame) const {
+    // The frame rules keep the right edge where it is; a window that grows to the left
+    // of the screen's edge moves right instead, as the platform keeps windows on screen.
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        return frame;
+    }
+    const QRect available = shown->availableGeometry();
+    QRect kept = frame;
+    if (kept.right() > available.right()) {
+        kept.moveRight(available.right());
+    }
+    if (kept.left() < available.left()) {
+        kept.moveLeft(available.left());
+    }
+    return kept;
+}
+
+void MyWindow::setFrame(const QRect& requested, bool animate, std::function<void()> done) {
+    const QRect frame = keptOnScreen(requested);
     if (frameAnimation_) {
         frameAnimation_->stop();
         delete frameAnimation_;

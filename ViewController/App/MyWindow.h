@@ -47,9 +47,9 @@ class MyWindow : public QWidget {
     void showRezisable(bool resizable);
     bool isZoomEnabled() const;
 
-    // The frame at once; then, when `animate`, through an animation of
-    // UiSettings::windowFrameAnimation from where the window is (a frame just set
-    // at once animates to itself), and `done` runs when it ends.
+    // The frame at once (moved to stay on the screen); then, when `animate`, through an animation
+    // of UiSettings::windowFrameAnimation from where the window is (a frame just set at once
+    // animates to itself), and `done` runs when it ends.
     void setFrame(const QRect& frame, bool animate, std::function<void()> done = {});
     QRect frame() const { return geometry(); }
     bool isAnimatingFrame() const;
@@ -60,6 +60,7 @@ class MyWindow : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
+    QRect keptOnScreen(const QRect& frame) const;
     void endLiveResize();
 
     std::weak_ptr<MyWindowDelegate> delegate_;

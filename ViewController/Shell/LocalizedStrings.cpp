@@ -12,6 +12,8 @@ const QHash<QString, QString>& englishTable() {
         {"Show window", "Show window"},
         // The log-in screen.
         {"no_network_key", "No network connection. Ombrel reconnects when it is back."},
+        {"bad_login_or_password_key", "Wrong e-mail address or password."},
+        {"default_login_error_key", "The log-in failed. Please try again."},
         // The validating text field.
         {"required_key", "This field is required"},
     };

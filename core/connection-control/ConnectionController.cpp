@@ -340,27 +340,34 @@ void ConnectionController::succeeded(const std::string& type, const std::any& re
         platform::log::warning(kTag, "A log-in answered without a log-in result: " + type);
         return;
     }
-    auto connected = [this] {
-        std::lock_guard lock(mutex_);
-        if (state_ != Connecting) {
-            // A log-out or a sync log-out came first; it holds.
-            logLine("(CONNECTION) log-in answered on state " + stringForState(state_));
-            return false;
-        }
-        setStateLocked(Connected);
-        return true;
-    };
+    const Arrival arrival = answerArrived();
     if (type == "Reconnect") {
-        if (connected()) {
-            onMainQueue([background = backgroundDelegate()] {
-                if (background) {
-                    background->connectionDidSucceedWithType(kAuthenticationSessionToken);
-                }
-            });
+        if (arrival == Arrival::Superseded) {
+            return;
         }
+        onMainQueue([background = backgroundDelegate(), arrival] {
+            if (!background) {
+                return;
+            }
+            if (arrival == Arrival::Connected) {
+                background->connectionDidSucceedWithType(kAuthenticationSessionToken);
+            } else {
+                background->connectionWithTypeDidFailedWithCause(
+                    kAuthenticationSessionToken,
+                    static_cast<std::int32_t>(LoginFailureCause::Other));
+            }
+        });
         return;
     }
     if (type != "Login" && type != "LoginWithToken" && type != "ExternalLogin") {
+        return;
+    }
+    authenticationService->clearExternalLoginDelegate();
+    if (arrival == Arrival::Superseded) {
+        return;
+    }
+    if (arrival == Arrival::ConnectionLost) {
+        tellLogInFailure(static_cast<std::int32_t>(LoginFailureCause::Other));
         return;
     }
     if (type == "Login") {
@@ -378,14 +385,42 @@ void ConnectionController::succeeded(const std::string& type, const std::any& re
     userSessionHolder->setAuthenticationType(loggedIn->network);
     userSessionHolder->setIsFirstLogin(loggedIn->firstLogin);
     storeSessionToken(loggedIn->sessionID->string());
-    const bool isConnected = connected();
-    authenticationService->clearExternalLoginDelegate();
-    if (!isConnected) {
-        return;
-    }
     if (auto observer = connectionDelegate()) {
         observer->connectionDidSucceedWithType(currentAuthenticationType());
     }
+}
+
+void ConnectionController::tellLogInFailure(std::int32_t cause) {
+    std::shared_ptr<ConnectionDelegate> observer;
+    AuthenticationType authenticationType = 0;
+    {
+        std::lock_guard lock(mutex_);
+        observer = connectionDelegate_.lock();
+        connectionDelegate_.reset();
+        authenticationType = authenticationType_;
+        currentPassword_.clear();
+    }
+    if (observer) {
+        observer->connectionWithTypeDidFailedWithCause(authenticationType, cause);
+    }
+}
+
+ConnectionController::Arrival ConnectionController::answerArrived() {
+    std::lock_guard lock(mutex_);
+    if (state_ != Connecting) {
+        // A log-out or a sync log-out came first; it holds.
+        logLine("(CONNECTION) log-in answered on state " + stringForState(state_));
+        return Arrival::Superseded;
+    }
+    if (openedSocketCount_ <= 0) {
+        // The close came while Connecting, which it leaves alone; the session it
+        // would have served is gone.
+        logLine("(CONNECTION) the main connection closed before the log-in was answered");
+        setStateLocked(Disconnected);
+        return Arrival::ConnectionLost;
+    }
+    setStateLocked(Connected);
+    return Arrival::Connected;
 }
 
 std::int32_t ConnectionController::causeOf(const platform::Error& error) const {
@@ -441,18 +476,7 @@ void ConnectionController::requestWithIdDidFailWithError(const KTRequestIdentifi
         if (type == "LoginWithToken" && tokenRefused) {
             forgetSessionToken();
         }
-        std::shared_ptr<ConnectionDelegate> observer;
-        AuthenticationType authenticationType = 0;
-        {
-            std::lock_guard lock(mutex_);
-            observer = connectionDelegate_.lock();
-            connectionDelegate_.reset();
-            authenticationType = authenticationType_;
-            currentPassword_.clear();
-        }
-        if (observer) {
-            observer->connectionWithTypeDidFailedWithCause(authenticationType, cause);
-        }
+        tellLogInFailure(cause);
     }
     std::lock_guard lock(mutex_);
     externalFailureCause_.reset();

@@ -7,6 +7,7 @@
 #include "core/services/AuthenticationService.h"
 #include "core/services/ExternalLoginDelegate.h"
 #include "core/services/PersistenceService.h"
+#include "core/services/SocialNetworkService.h"
 #include "platform/di/Container.h"
 #include "platform/di/Injections.h"
 #include "platform/error/Error.h"
@@ -50,6 +51,7 @@ class ConnectionController final : public KTAsyncRequestDelegate,
     static void declareInjections(platform::di::Injections<ConnectionController>& in) {
         in.property("authenticationService", &ConnectionController::authenticationService);
         in.property("persistenceService", &ConnectionController::persistenceService);
+        in.property("socialNetworkService", &ConnectionController::socialNetworkService);
         in.property("userSessionHolder", &ConnectionController::userSessionHolder);
         in.property("eventBus", &ConnectionController::bus);
     }
@@ -94,6 +96,8 @@ class ConnectionController final : public KTAsyncRequestDelegate,
 
     std::shared_ptr<AuthenticationService> authenticationService;
     std::shared_ptr<PersistenceService> persistenceService;
+    // Held for the screens that reach the controller; the controller shares nothing.
+    std::shared_ptr<SocialNetworkService> socialNetworkService;
     std::shared_ptr<UserSessionHolder> userSessionHolder;
     std::shared_ptr<KTEventBus> bus;
 
@@ -120,6 +124,14 @@ class ConnectionController final : public KTAsyncRequestDelegate,
     void logRefusal(const Guard& guard, ConnectionState state) const;
     // With the lock held.
     void setStateLocked(ConnectionState state);
+
+    // What a log-in's answer finds: the log-in still under way, so Connected; the
+    // log-in under way but its main connection already closed, so Disconnected; or
+    // the state moved on meanwhile (a log-out), which holds.
+    enum class Arrival { Connected, ConnectionLost, Superseded };
+    Arrival answerArrived();
+    // Tells the log-in's observer, which is then let go.
+    void tellLogInFailure(std::int32_t cause);
 
     bool loginByExternalNetwork(AuthenticationType network,
                                 std::weak_ptr<ConnectionDelegate> delegate);

@@ -3,14 +3,19 @@
 #include "core/handlers/CheckMailAvailabilityHandler.h"
 #include "core/handlers/CheckProtocolVersionHandler.h"
 #include "core/handlers/CreateAccountHandler.h"
+#include "core/handlers/EmailHandlers.h"
 #include "core/handlers/EnterBackgroundSessionHandler.h"
 #include "core/handlers/ExitBackgroundSessionHandler.h"
 #include "core/handlers/ExternalLoginHandler.h"
+#include "core/handlers/GroupHandlers.h"
 #include "core/handlers/LoadReferralProgramHandler.h"
 #include "core/handlers/LoginHandler.h"
 #include "core/handlers/LoginSettings.h"
 #include "core/handlers/LoginWithTokenHandler.h"
 #include "core/handlers/LogoutHandler.h"
+#include "core/handlers/PhoneHandlers.h"
+#include "core/handlers/ProfileHandlerSettings.h"
+#include "core/handlers/ProfileHandlers.h"
 #include "core/handlers/ReconnectHandler.h"
 #include "core/handlers/RefreshBackgroundSessionHandler.h"
 #include "core/handlers/ResendActivationMailHandler.h"
@@ -32,4 +37,14 @@ void registerHandlerClasses(platform::di::Container& container) {
                               CheckProtocolVersionHandler, ReconnectHandler,
                               SendExternalAccessTokenHandler, LogoutHandler>();
     container.registerClass<LoginSettings>(platform::di::Scope::Shared);
+    // Profiles and avatars, the own e-mail addresses and phone numbers, groups.
+    container.registerClasses<LoadProfileHandler, LoadProfilesHandler, LoadOwnProfileHandler,
+                              UpdateProfileHandler, UpdateAvatarHandler, LoadAvatarHandler>();
+    container.registerClasses<AddEmailHandler, RemoveEmailHandler, SetEmailAsDefaultHandler,
+                              ResendValidationEmailHandler>();
+    container.registerClasses<AddPhoneHandler, RemovePhoneHandler, SetPhoneAsDefaultHandler,
+                              ValidatePhoneHandler, ResendValidationSmsHandler>();
+    container.registerClasses<LoadGroupsHandler, AddGroupHandler, RemoveGroupHandler,
+                              UpdateGroupNameHandler>();
+    container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
 }

@@ -26,12 +26,17 @@ OMBREL_RESULT(GroupsLoadedResult) {
     // "%i Groups loaded :\n" with the count, then a text for each group.
     std::string description() const override;
 
+    // The handler stores them in name order (Group::sortedByName), so that every
+    // reader gets that order; the stored list is never changed afterwards.
     void setGroups(std::vector<std::shared_ptr<Group>> groups) {
         groups_ = std::move(groups);
     }
+    const std::vector<std::shared_ptr<Group>>& groups() const {
+        return groups_;
+    }
 
   private:
-    std::vector<std::shared_ptr<Group>> groups_;  // as the handler stored them
+    std::vector<std::shared_ptr<Group>> groups_;
 };
 
 // A new group, already in the group repository.

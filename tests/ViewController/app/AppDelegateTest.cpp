@@ -24,10 +24,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -412,3 +414,53 @@ TEST_F(AppDelegateTest, TheHomeScreenOffersLogOutAndQuit) {
 }
 
 }  // namespace
+
+// Not a check: with OMBREL_APP_SCREENSHOTS naming a folder, and on a real X server
+// (xvfb-run with QT_QPA_PLATFORM=xcb), the window at its three sizes, the
+// reconnection and network-error popups and the status menu, for looking at.
+TEST_F(AppDelegateTest, Screenshots) {
+    const char* folder = std::getenv("OMBREL_APP_SCREENSHOTS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "OMBREL_APP_SCREENSHOTS names no folder";
+    }
+    auto shoot = [&](QWidget& widget, const char* name) {
+        settle();
+        processEventsUntil([] { return false; }, 300ms);
+        const QRect area = widget.frameGeometry();
+        const QPixmap shot =
+            widget.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png")) << name;
+    };
+    launch();
+    app().window()->move(20, 20);
+    shoot(*app().window(), "window-login-320");
+
+    app().openConferenceView(nullptr);
+    settle();
+    app().window()->resize(900, 760);
+    shoot(*app().window(), "window-conference-main");
+    app().conferenceViewController()->leaveConferenceAction();
+    settle();
+
+    showHome();
+    app().displayContactDetails(std::string("8A1F3C2B-7D6E-4B5A-9C8D-1E2F3A4B5C6D"));
+    shoot(*app().window(), "window-side-900");
+    app().closeSideView();
+    settle();
+
+    app().connectionDidBeginWithType(8);
+    shoot(*app().window(), "popup-reconnecting");
+
+    reachability->report(true);
+    settle();
+    reachability->report(false);
+    shoot(*app().window(), "popup-network-error");
+
+    app().statusMenu()->popup(QPoint(400, 40));
+    shoot(*app().statusMenu(), "status-menu");
+    app().statusMenu()->hide();
+    QMenu* dock = app().applicationDockMenu();
+    dock->popup(QPoint(400, 200));
+    shoot(*dock, "dock-menu");
+    dock->hide();
+}

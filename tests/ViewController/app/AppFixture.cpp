@@ -1,6 +1,9 @@
 #include "tests/ViewController/app/AppFixture.h"
 
+#include "ViewController/App/ControllerAppConnection.h"
+#include "core/connection-control/ConnectionController.h"
 #include "core/connection/sessions/SessionStore.h"
+#include "core/services/ManifestSettings.h"
 #include "core/startup/CoreRegistration.h"
 #include "platform/defaults/UserDefaults.h"
 #include "server/AccountStore.h"
@@ -56,6 +59,11 @@ void AppFixture::SetUp() {
     settings.defaultPort = server_->port();
 
     container().registerInstance(std::make_shared<SessionSettings>(sessionSettings));
+    // No manifest server: a refused connection at once, which lets every log-in on.
+    auto manifest = std::make_shared<ManifestSettings>();
+    manifest->address = "https://127.0.0.1:9/ombrel/manifest/OmbrelManifest.xml";
+    manifest->fetchTimeout = 2s;
+    container().registerInstance(manifest);
     container().registerInstance<platform::defaults::UserDefaults>(
         platform::defaults::UserDefaults::standard());
     container().registerInstance<platform::secrets::SecretStore>(secrets_);
@@ -73,6 +81,10 @@ void AppFixture::launch(std::shared_ptr<AppConnection> connection) {
     desktop.notificationCenter = notificationCenter;
     desktop.trayIcon = trayIcon;
     desktop.terminate = [this] { ++terminations; };
+    if (!connection) {
+        connection =
+            std::make_shared<ControllerAppConnection>(container().object<ConnectionController>());
+    }
     app_ = std::make_shared<AppDelegate>(std::static_pointer_cast<platform::di::Container>(
                                              platform::di::Container::defaultContainer()),
                                          std::move(connection), desktop, settings);

@@ -29,8 +29,8 @@ class AppFixture : public UiTest {
     void SetUp() override;
     void TearDown() override;
 
-    // Makes the application delegate and runs its start-up; `connection` none while
-    // the test needs no connection controller.
+    // Makes the application delegate and runs its start-up; `connection` none for
+    // the connection controller of the test's core.
     void launch(std::shared_ptr<AppConnection> connection = nullptr);
     // Runs the event loop until the animations and fades have ended.
     void settle();

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 namespace ombrel::testing {
 namespace {
@@ -218,6 +220,27 @@ TEST_F(ConnectionControllerTest, AnUnacknowledgedPresenceFailsTheLogInAfterTheCl
     EXPECT_EQ(authenticated->count.load(), 0);
     EXPECT_GT(object<TimerService>()->referenceTimestamp(), 0);
     EXPECT_TRUE(mainConnectionClosed());
+}
+
+TEST_F(ConnectionControllerTest, AConnectionLostBeforeTheAnswerIsHeardEndsDisconnected) {
+    ASSERT_TRUE(controller()->loginWithUsername(kAliceLogin, kAlicePassword, screen));
+    // The main queue does not run: the answer waits there while the connection goes.
+    auto holder = object<UserSessionHolder>();
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return holder->isConnected(); })) << "the handler has published";
+    server().resetUserConnections(KTGUID::dataWithGUID(KTGUID::guidRef(kAliceId)));
+    ASSERT_TRUE(until([&] { return controller()->openedSocketCount() == 0; }));
+
+    ASSERT_TRUE(waitForOutcome(*screen));
+    EXPECT_EQ(lastCause(), static_cast<int>(LoginFailureCause::Other));
+    EXPECT_EQ(controller()->currentState(), ConnectionState::Disconnected);
+    EXPECT_FALSE(persistence()->getSessionToken());
+    EXPECT_FALSE(persistence()->getLogin());
 }
 
 TEST_F(ConnectionControllerTest, TokenLogInOfANewCoreOverTheSameStores) {

@@ -1,5 +1,7 @@
 #include "core/connection-control/ConnectionController.h"
 #include "core/services/AuthenticationService.h"
+#include "core/services/AuthenticationTypeConverter.h"
+#include "core/services/SocialNetworkService.h"
 #include "server/LoginScript.h"
 #include "tests/core/session/support/LogInFixture.h"
 
@@ -110,6 +112,26 @@ TEST(ParameterString, EachKeyAndValueIsPercentEncodedAndJoinedInOrder) {
     EXPECT_EQ(AuthenticationService::parameterString({{"a b", "x&redirect_uri=evil"}}),
               "a%20b=x%26redirect_uri%3Devil");
     EXPECT_EQ(AuthenticationService::percentEncoded("-._~Az09\xc3\xa9/\n"), "-._~Az09%C3%A9%2F%0A");
+}
+
+TEST(NetworkNumbers, AuthenticationTypesAndProtocolNetworksAndTexts) {
+    struct Row {
+        std::int32_t value;
+        std::int32_t fromProtocol;
+        std::int32_t toProtocol;
+    };
+    for (const Row& row : {Row{0, 0, 0}, Row{2, 2, 2}, Row{3, 3, 3}, Row{7, 7, 7}, Row{8, 0, 0},
+                           Row{-1, 0, 0}, Row{9, 0, 0}}) {
+        EXPECT_EQ(AuthenticationTypeConverter::authenticationTypeFromProtocolNetwork(row.value),
+                  row.fromProtocol)
+            << row.value;
+        EXPECT_EQ(AuthenticationTypeConverter::protocolNetworkForAuthenticationType(row.value),
+                  row.toProtocol)
+            << row.value;
+    }
+    EXPECT_EQ(SocialNetworkExtensions::toProtocolString(0), "FB");
+    EXPECT_EQ(SocialNetworkExtensions::toProtocolString(1), "AD");
+    EXPECT_EQ(SocialNetworkExtensions::toProtocolString(2), std::nullopt);
 }
 
 }  // namespace
