@@ -87,6 +87,10 @@ std::vector<SentMail> SessionServer::sentMails() const {
     return service_->mailOutbox()->mails();
 }
 
+void SessionServer::setFavorites(const std::string& userId, std::vector<OMFavorite> favorites) {
+    onServerThread([&](SessionService& service) { service.setFavorites(userId, favorites); });
+}
+
 void SessionServer::pushToAll(const OMPushUp& push) {
     onServerThread([&](SessionService& service) { service.pushToAll(push); });
 }

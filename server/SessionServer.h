@@ -1,5 +1,6 @@
 #pragma once
 
+#include "envelope/ClientCommon.pb.h"
 #include "platform/error/Error.h"
 #include "pushes/PushUp.pb.h"
 #include "server/AccountDesk.h"
@@ -64,6 +65,8 @@ class SessionServer {
     // the network failed (a reset) or in order.
     void resetUserConnections(const std::string& userId);
     void closeUserConnections(const std::string& userId);
+    // The favourites the server answers `userId` (16 wire bytes of its GUID) with.
+    void setFavorites(const std::string& userId, std::vector<OMFavorite> favorites);
     // The mails the server would have sent (password resets, activation mails).
     std::vector<SentMail> sentMails() const;
 

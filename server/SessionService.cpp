@@ -298,13 +298,15 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
         replier_.reply(connection, request, std::move(*answer));
         return;
     }
-    if (ProfileDesk::handles(kind) || GroupDesk::handles(kind)) {
+    if (ProfileDesk::handles(kind) || GroupDesk::handles(kind) || ContactDesk::handles(kind)) {
         // A request scripted to fail changes nothing: the script's error replaces
         // the acknowledgement.
         if (replier_.script()->failsWithError(kind)) {
             replier_.reply(connection, request, Replier::ack());
         } else if (auto answer = profileDesk_.answer(kind, userId, connection->id(), request)) {
             replier_.reply(connection, request, std::move(*answer));
+        } else if (auto contactAnswer = contactDesk_.answer(kind, userId, request)) {
+            replier_.reply(connection, request, std::move(*contactAnswer));
         } else {
             replier_.reply(connection, request, *groupDesk_.answer(kind, userId, request));
         }
@@ -399,10 +401,17 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
         case Root::kLoadContactEventsRequestFieldNumber: {
             answer = OMResponse();
             auto* loaded = answer.MutableExtension(OMResponseRoot::contact_events_loaded_response);
+            // Requests others sent to the user are its invitations; the user's own
+            // requests are the requested events.
             for (const auto& [askerId, time] : users_[userId].requestsReceived) {
-                auto* event = loaded->add_contact_requested_event();
+                auto* event = loaded->add_contact_invitation_event();
                 event->set_utc_timestamp(time);
                 *event->mutable_contact() = shortProfile(*accounts_.findById(askerId));
+            }
+            for (const auto& askedId : users_[userId].requestsSent) {
+                auto* event = loaded->add_contact_requested_event();
+                event->set_utc_timestamp(users_[askedId].requestsReceived[userId]);
+                *event->mutable_contact() = shortProfile(*accounts_.findById(askedId));
             }
             break;
         }
@@ -495,6 +504,10 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                 answer = Replier::notFound("no contact request from this user");
             } else {
                 users_[askerId].requestsSent.erase(userId);
+                OMPushUp push;
+                push.MutableExtension(OMPushUpRoot::own_contact_subscription_declined_push_up)
+                    ->set_contact_id(askerId);
+                pushToUser(userId, push);
             }
             break;
         }
@@ -627,6 +640,12 @@ OMResponse SessionService::contactRequest(const std::string& userId, const std::
     *received->mutable_sender() = shortProfile(*accounts_.findById(userId));
     received->set_utc_timestamp(now);
     pushToUser(contactId, push);
+
+    OMPushUp own;
+    auto* ownSubscribed = own.MutableExtension(OMPushUpRoot::own_contact_subscribed_push_up);
+    *ownSubscribed->mutable_contact() = shortProfile(*contact);
+    *ownSubscribed->mutable_group_id() = groupOfType(OM_GROUP_TYPE_INVITATIONS_SENT);
+    pushToUser(userId, own);
     return response;
 }
 
@@ -649,6 +668,12 @@ OMResponse SessionService::acceptContact(const std::string& userId, const std::s
     *accepted->mutable_group_id() = groupOfType(OM_GROUP_TYPE_DEFAULT);
     accepted->set_utc_timestamp(nowMilliseconds());
     pushToUser(askerId, push);
+    OMPushUp own;
+    auto* ownAccepted =
+        own.MutableExtension(OMPushUpRoot::own_contact_subscription_accepted_push_up);
+    *ownAccepted->mutable_contact() = contactProfile(*asker);
+    *ownAccepted->mutable_group_id() = groupOfType(OM_GROUP_TYPE_DEFAULT);
+    pushToUser(userId, own);
     // Now that they are contacts, each learns where the other stands.
     pushPresenceTo(askerId, userId);
     pushPresenceTo(userId, askerId);

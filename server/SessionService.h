@@ -4,6 +4,7 @@
 #include "server/AccountStore.h"
 #include "server/Conference.h"
 #include "server/ConnectionFaultLog.h"
+#include "server/ContactDesk.h"
 #include "server/DeskOutlet.h"
 #include "server/GroupDesk.h"
 #include "server/Listener.h"
@@ -54,6 +55,9 @@ class SessionService : public PeerConnectionListener,
     const std::shared_ptr<MailOutbox>& mailOutbox() const { return mailOutbox_; }
     void replaceGroups(const std::string& userId, std::vector<OMGroup> groups) {
         groupDesk_.replaceGroups(userId, std::move(groups));
+    }
+    void setFavorites(const std::string& userId, std::vector<OMFavorite> favorites) {
+        contactDesk_.setFavorites(userId, std::move(favorites));
     }
 
     void peerConnectionDidReceive(PeerConnection& connection,
@@ -125,6 +129,7 @@ class SessionService : public PeerConnectionListener,
     ProfileDesk profileDesk_{accounts_, deskOutlet()};
     GroupDesk groupDesk_{deskOutlet()};
     LoginDesk loginDesk_;
+    ContactDesk contactDesk_{accounts_, deskOutlet()};
 };
 
 }  // namespace ombrel::server

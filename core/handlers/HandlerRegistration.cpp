@@ -1,6 +1,8 @@
 #include "core/handlers/HandlerRegistration.h"
 
 #include "core/handlers/CheckMailAvailabilityHandler.h"
+#include "core/handlers/ContactHandlers.h"
+#include "core/handlers/ContactSearchHandlers.h"
 #include "core/handlers/CheckProtocolVersionHandler.h"
 #include "core/handlers/CreateAccountHandler.h"
 #include "core/handlers/EmailHandlers.h"
@@ -46,5 +48,11 @@ void registerHandlerClasses(platform::di::Container& container) {
                               ValidatePhoneHandler, ResendValidationSmsHandler>();
     container.registerClasses<LoadGroupsHandler, AddGroupHandler, RemoveGroupHandler,
                               UpdateGroupNameHandler>();
+    // Contacts and contact requests, the member search, contact events, favourites.
+    container.registerClasses<LoadContactsHandler, AddContactHandler, RemoveContactHandler,
+                              AcceptContactHandler, DeclineContactHandler, CancelInvitationHandler,
+                              UpdateContactProfileHandler, ChangeContactGroupHandler>();
+    container
+        .registerClasses<SearchContactsHandler, LoadContactEventsHandler, LoadFavoritesHandler>();
     container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
 }

@@ -2,6 +2,7 @@
 
 #include "core/connection/ConnectionErrors.h"
 #include "core/connection/requests/RequestBuilder.h"
+#include "core/handlers/StoredContactProfile.h"
 #include "core/model/ShortProfile.h"
 #include "responses/Response.pb.h"
 
@@ -23,6 +24,7 @@ std::shared_ptr<ProfileLoadedResult> LoadProfileHandler::handleOnSession(
     auto result = std::make_shared<ProfileLoadedResult>();
     result->profile =
         Profile::profileFromProtocolContactProfile(answer->profilesList().Get(0), profileFactory());
+    setProfileOnStoredContact(contactRepository, result->profile, request.userId);
     return result;
 }
 
@@ -37,6 +39,8 @@ std::shared_ptr<ProfilesLoadedResult> LoadProfilesHandler::handleOnSession(
     for (const OMContactProfile& profile : answer->profilesList()) {
         result->profiles.push_back(
             Profile::profileFromProtocolContactProfile(profile, profileFactory()));
+        setProfileOnStoredContact(contactRepository, result->profiles.back(),
+                                  result->profiles.back()->userId());
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include "core/handlers/TwoWayHandler.h"
 #include "core/model/Profile.h"
 #include "core/model/UserProfile.h"
+#include "core/repositories/ContactRepository.h"
 #include "core/requests/ProfileRequests.h"
 #include "core/requests/ProfileResults.h"
 #include "core/requests/ValueResults.h"
@@ -20,17 +21,19 @@
 #include <memory>
 
 // A profile made from the first one answered; an answer without profiles fails
-// with "RequestErrorDomain" 129.
+// with "RequestErrorDomain" 129. A stored contact of that user gets the profile.
 class LoadProfileHandler final : public TwoWayHandler<LoadProfileRequest, ProfileLoadedResult> {
   public:
     static void declareInjections(platform::di::Injections<LoadProfileHandler>& in) {
         in.inherit<TwoWayHandler<LoadProfileRequest, ProfileLoadedResult>>();
         in.property("settings", &LoadProfileHandler::settings);
         in.factory("profileFactory", &LoadProfileHandler::profileFactory);
+        in.property("contactRepository", &LoadProfileHandler::contactRepository);
     }
 
     std::shared_ptr<ProfileHandlerSettings> settings;
     platform::di::Factory<Profile> profileFactory;
+    std::shared_ptr<ContactRepository> contactRepository;
 
   protected:
     std::shared_ptr<ProfileLoadedResult> handleOnSession(Session& session,
@@ -38,15 +41,18 @@ class LoadProfileHandler final : public TwoWayHandler<LoadProfileRequest, Profil
                                                          platform::Error* error) override;
 };
 
-// A profile for each one answered, in the answer's order.
+// A profile for each one answered, in the answer's order; each stored contact
+// among them gets its profile.
 class LoadProfilesHandler final : public TwoWayHandler<LoadProfilesRequest, ProfilesLoadedResult> {
   public:
     static void declareInjections(platform::di::Injections<LoadProfilesHandler>& in) {
         in.inherit<TwoWayHandler<LoadProfilesRequest, ProfilesLoadedResult>>();
         in.factory("profileFactory", &LoadProfilesHandler::profileFactory);
+        in.property("contactRepository", &LoadProfilesHandler::contactRepository);
     }
 
     platform::di::Factory<Profile> profileFactory;
+    std::shared_ptr<ContactRepository> contactRepository;
 
   protected:
     std::shared_ptr<ProfilesLoadedResult> handleOnSession(Session& session,

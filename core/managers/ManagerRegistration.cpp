@@ -1,7 +1,9 @@
 #include "core/managers/ManagerRegistration.h"
 
 #include "core/managers/ConferenceDelegateList.h"
+#include "core/managers/ContactManager.h"
 #include "core/managers/ErrorManager.h"
+#include "core/managers/EventManager.h"
 #include "core/managers/GroupManager.h"
 #include "core/managers/LoginManager.h"
 #include "core/managers/UserManager.h"
@@ -9,5 +11,6 @@
 void registerManagerClasses(platform::di::Container& container) {
     container.registerClasses<ConferenceDelegateList, ErrorManager, LoginManager>();
     container.registerClasses<UserManager, GroupManager>();
+    container.registerClasses<ContactManager, EventManager>();
     container.bind<ConferenceManaging, ConferenceDelegateList>();
 }

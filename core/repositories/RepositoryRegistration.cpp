@@ -1,8 +1,14 @@
 #include "core/repositories/RepositoryRegistration.h"
 
+#include "core/repositories/ContactEventRepository.h"
+#include "core/repositories/ContactRepository.h"
+#include "core/repositories/EventRepository.h"
+#include "core/repositories/FavoriteRepository.h"
 #include "core/repositories/GroupRepository.h"
 #include "core/repositories/ProfileRepository.h"
 
 void registerRepositoryClasses(platform::di::Container& container) {
     container.registerClasses<GroupRepository, ProfileRepository>();
+    container.registerClasses<ContactRepository, ContactEventRepository, FavoriteRepository,
+                              EventRepository>();
 }

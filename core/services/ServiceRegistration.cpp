@@ -4,6 +4,8 @@
 #include "core/services/AuthenticationService.h"
 #include "core/services/AvatarImageSettings.h"
 #include "core/services/BackgroundService.h"
+#include "core/services/ContactService.h"
+#include "core/services/EventService.h"
 #include "core/services/ExternalNetworkAuthenticator.h"
 #include "core/services/GroupService.h"
 #include "core/services/ManifestService.h"
@@ -23,6 +25,7 @@ void registerServiceClasses(platform::di::Container& container) {
     container.registerClasses<MessagingService, AccountService, BackgroundService, ManifestService,
                               PersistenceService, TimerService>();
     container.registerClasses<ProfileService, GroupService>();
+    container.registerClasses<ContactService, EventService>();
     container.bind<TimerServicing, TimerService>();
     container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator,
                               SocialNetworkService>();

@@ -39,11 +39,20 @@ TEST_F(ContactsTest, TwoAccountsBecomeContactsAndSeeEachOthersPresence) {
                   .sender()
                   .user_id(),
               aliceId);
-    auto events = bob->request(
-        [](OMRequest& r) { r.MutableExtension(OMRequestRoot::load_contact_events_request); });
-    EXPECT_EQ(events->GetExtension(OMResponseRoot::contact_events_loaded_response)
+    // A request received is an invitation; the one sent, a requested event, and
+    // the asker's sessions hear of their own request.
+    auto loadEvents = [](OMRequest& r) {
+        r.MutableExtension(OMRequestRoot::load_contact_events_request);
+    };
+    auto events = bob->request(loadEvents);
+    const auto& bobsEvents = events->GetExtension(OMResponseRoot::contact_events_loaded_response);
+    EXPECT_EQ(bobsEvents.contact_invitation_event_size(), 1);
+    EXPECT_EQ(bobsEvents.contact_requested_event_size(), 0);
+    auto sent = alice->request(loadEvents);
+    EXPECT_EQ(sent->GetExtension(OMResponseRoot::contact_events_loaded_response)
                   .contact_requested_event_size(),
               1);
+    EXPECT_TRUE(alice->waitForPush(OMPushUpRoot::kOwnContactSubscribedPushUpFieldNumber));
 
     auto accepted = bob->request(accept(aliceId));
     ASSERT_TRUE(accepted &&
@@ -52,6 +61,7 @@ TEST_F(ContactsTest, TwoAccountsBecomeContactsAndSeeEachOthersPresence) {
                   .contact()
                   .user_id(),
               aliceId);
+    EXPECT_TRUE(bob->waitForPush(OMPushUpRoot::kOwnContactSubscriptionAcceptedPushUpFieldNumber));
     auto acceptedPush =
         alice->waitForPush(OMPushUpRoot::kContactSubscriptionAcceptedPushUpFieldNumber);
     ASSERT_TRUE(acceptedPush);

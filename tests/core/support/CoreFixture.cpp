@@ -53,20 +53,27 @@ void CoreFixture::SetUp() {
         return;
     }
     sessionSettings.defaultHostPort = server_->port();
-    container_.registerInstance(std::make_shared<SessionSettings>(sessionSettings));
     if (bindFixedServerClock) {
         serverClock_ = std::make_shared<FixedServerClock>();
-        container_.registerInstance(serverClock_);
-        container_.bind<TimerServicing, FixedServerClock>();
     }
-    container_.registerInstance<platform::defaults::UserDefaults>(defaults_);
+    wireCore(container_, serverClock_);
+}
+
+void CoreFixture::wireCore(platform::di::Container& core,
+                           const std::shared_ptr<FixedServerClock>& clock) {
+    core.registerInstance(std::make_shared<SessionSettings>(sessionSettings));
+    if (clock) {
+        core.registerInstance(clock);
+        core.bind<TimerServicing, FixedServerClock>();
+    }
+    core.registerInstance<platform::defaults::UserDefaults>(defaults_);
     // No manifest server: a refused connection at once, which lets every log-in on.
     auto manifest = std::make_shared<ManifestSettings>();
     manifest->address = "https://127.0.0.1:9/ombrel/manifest/OmbrelManifest.xml";
     manifest->fetchTimeout = 2s;
-    container_.registerInstance(manifest);
-    container_.registerInstance<platform::secrets::SecretStore>(secrets_);
-    registerCore(container_);
+    core.registerInstance(manifest);
+    core.registerInstance<platform::secrets::SecretStore>(secrets_);
+    registerCore(core);
 }
 
 void CoreFixture::TearDown() {
@@ -135,8 +142,13 @@ class LogInOutcome final : public ConnectionDelegate {
 
 bool CoreFixture::logIn(const std::string& login, const std::string& password,
                         platform::Error* error) {
+    return logInCore(container_, login, password, error);
+}
+
+bool CoreFixture::logInCore(platform::di::Container& core, const std::string& login,
+                            const std::string& password, platform::Error* error) {
     auto outcome = std::make_shared<LogInOutcome>();
-    auto controller = object<ConnectionController>();
+    auto controller = core.object<ConnectionController>();
     if (!controller->loginWithUsername(login, password, outcome)) {
         platform::setError(error, platform::Error(kLogInFailureDomain, -1,
                                                   "the controller refused the log-in on state " +

@@ -87,6 +87,13 @@ class CoreFixture : public ::testing::Test {
     // kLogInFailureDomain, the controller's failure cause as code).
     bool logIn(const std::string& login, const std::string& password, platform::Error* error);
     static constexpr std::string_view kLogInFailureDomain = "LogInFailure";
+    // The same on `core`, another client core of the test wired with wireCore.
+    bool logInCore(platform::di::Container& core, const std::string& login,
+                   const std::string& password, platform::Error* error);
+    // Wires `core` as SetUp wires this fixture's own: against the same stand-in,
+    // with the same defaults and secrets, and `clock` (when given) as its server
+    // clock. For tests of two users, each with a client core of their own.
+    void wireCore(platform::di::Container& core, const std::shared_ptr<FixedServerClock>& clock);
 
     // The wait for a response, for the tests of silence.
     void setResponseTimeout(std::chrono::milliseconds timeout);
