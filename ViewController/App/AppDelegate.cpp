@@ -4,6 +4,7 @@
 #include "ViewController/App/MainAreasView.h"
 #include "ViewController/Base/BaseViewController.h"
 #include "ViewController/Layout/NSUITools.h"
+#include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/ConferenceDetailsViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
 #include "ViewController/Placeholders/ConferencesListViewController.h"
@@ -14,7 +15,6 @@
 #include "ViewController/Placeholders/FaceBookViewController.h"
 #include "ViewController/Placeholders/GoogleViewController.h"
 #include "ViewController/Placeholders/ImportContactsViewController.h"
-#include "ViewController/Placeholders/LoginViewController.h"
 #include "ViewController/Placeholders/MeetingDetailsViewController.h"
 #include "ViewController/Placeholders/SchedulingViewController.h"
 #include "ViewController/Placeholders/SettingsViewController.h"
@@ -31,7 +31,9 @@
 #include "core/connection/sessions/SessionStore.h"
 #include "core/connection/sessions/UserSessionHolder.h"
 #include "core/services/AuthenticationService.h"
+#include "core/services/GroupService.h"
 #include "core/services/PersistenceService.h"
+#include "core/services/ProfileService.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/MainQueue.h"
 #include "ui_MainWindow.h"
@@ -226,6 +228,8 @@ void AppDelegate::touchCoreClasses() {
     container_->object<ClientMessageBuilder>();
     container_->object<PushAggregator>();
     container_->object<UserSessionHolder>();
+    container_->object<ProfileService>();
+    container_->object<GroupService>();
 }
 
 void AppDelegate::initSessionStore() {

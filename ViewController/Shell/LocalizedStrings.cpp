@@ -14,6 +14,15 @@ const QHash<QString, QString>& englishTable() {
         {"no_network_key", "No network connection. Ombrel reconnects when it is back."},
         {"bad_login_or_password_key", "Wrong e-mail address or password."},
         {"default_login_error_key", "The log-in failed. Please try again."},
+        {"login_key", "E-mail address"},
+        {"password_key", "Password"},
+        {"email_invalid_key", "This is not a valid e-mail address"},
+        {"account_not_activated_key", "Your account is not activated yet."},
+        {"forgot_password_title_key", "Forgotten your password?"},
+        {"reset_password_success_title_key", "Password reset"},
+        {"reset_password_success_message_key",
+         "We have sent an e-mail to %1 with a link to choose a new password."},
+        {"network_error_key", "Network error"},
         // The validating text field.
         {"required_key", "This field is required"},
     };

@@ -8,7 +8,7 @@
 #include "ViewController/Placeholders/ContactDetailsViewController.h"
 #include "ViewController/Placeholders/ContactsListViewController.h"
 #include "ViewController/Placeholders/ContactsViewController.h"
-#include "ViewController/Placeholders/LoginViewController.h"
+#include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/SettingsViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Settings/SettingsService.h"

@@ -70,6 +70,8 @@ void AppFixture::SetUp() {
     notificationCenter =
         std::make_shared<ombrel::ui::UserNotificationCenter>(notifier, soundPlayer);
     container().registerInstance(notificationCenter);
+    container().registerInstance<ombrel::ui::SoundPlayer>(soundPlayer);
+    container().registerInstance<platform::urlopener::UrlOpener>(urlOpener);
     registerCore(container());
 }
 

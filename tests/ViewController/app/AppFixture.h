@@ -48,6 +48,7 @@ class AppFixture : public UiTest {
     std::shared_ptr<platform::power::PowerEvents> powerEvents = power;
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<FakeSoundPlayer> soundPlayer = std::make_shared<FakeSoundPlayer>();
+    std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<FakeTrayIcon> trayIcon = std::make_shared<FakeTrayIcon>(false);
     std::shared_ptr<ombrel::ui::UserNotificationCenter> notificationCenter;
     int terminations = 0;

@@ -3,9 +3,10 @@
 // the interface checks and the network loss.
 #include "ViewController/App/AppDelegate.h"
 #include "ViewController/App/ControllerAppConnection.h"
+#include "ViewController/Controls/NSTextFieldColor.h"
+#include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
 #include "ViewController/Placeholders/ContactsViewController.h"
-#include "ViewController/Placeholders/LoginViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
 #include "core/connection-control/ConnectionController.h"
 #include "requests/Request.pb.h"
@@ -100,8 +101,8 @@ class AppSessionTest : public AppFixture {
         reachability->report(true);
         settle();
         auto* form = app().loginViewController().get();
-        form->findChild<QLineEdit*>("loginField")->setText(kAliceLogin);
-        form->findChild<QLineEdit*>("passwordField")->setText(kAlicePassword);
+        form->findChild<NSTextFieldColor*>("loginTextField")->setText(kAliceLogin);
+        form->findChild<NSTextFieldColor*>("passwordTextField")->setText(kAlicePassword);
         form->findChild<QPushButton*>("loginButton")->click();
         ASSERT_TRUE(processEventsUntil([&] {
             return app().contactsViewController() &&
