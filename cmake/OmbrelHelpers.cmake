@@ -45,6 +45,29 @@ function(ombrel_add_library name)
     ombrel_set_warnings(${name})
 endfunction()
 
+# ombrel_compile_in_batches(program): with OMBREL_UNITY_TESTS (the CI presets), the
+# program's files compile eight to a translation unit. They include the same heavy
+# headers (googletest, the generated protocol), which are then parsed and their
+# templates compiled once per batch instead of once per file. Its files then share one scope in CI:
+# names local to a file (its anonymous namespace) must not repeat in another file of
+# the program. A file that cannot share it compiles alone with
+# ombrel_compile_test_file_alone(<file>...).
+function(ombrel_compile_in_batches name)
+    if(OMBREL_UNITY_TESTS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # A file's own types may live in its anonymous namespace and still be used
+            # by its test classes; GCC warns about that only when the file is included,
+            # as it is in a batch.
+            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
+endfunction()
+
+function(ombrel_compile_test_file_alone)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # ombrel_add_test(name [SOURCES ...] [LIBS ...] [LABELS ...] [SERIAL])
 # One GoogleTest program per concern; every case is registered with CTest. Each
 # program links its libraries once, and the static engine and protocol libraries are
@@ -62,6 +85,17 @@ function(ombrel_add_test name)
         set(serial TRUE)
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    # A position-independent program of this size applies millions of relocations at
+    # every start (the sanitizers' metadata holds pointers), which was half the start
+    # of a sanitized test process; CTest starts one process per test case. (Code that
+    # uses Qt still compiles with -fPIC, as Qt's targets ask, and links so just as well.)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    # Line tables are what a failing test needs (file and line in a stack trace); the
+    # full debug information of the optimised build took half the compile time of a
+    # file that includes the generated protocol headers.
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        target_compile_options(${name} PRIVATE -g1)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     ombrel_set_warnings(${name})

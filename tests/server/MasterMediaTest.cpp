@@ -3,6 +3,7 @@
 #include "tests/platform/audio/Goertzel.h"
 #include "tests/platform/webrtc/TestPeer.h"
 #include "tests/server/ConferenceFixture.h"
+#include "tests/support/Eventually.h"
 
 #include <chrono>
 #include <cstdio>
@@ -26,18 +27,7 @@ constexpr double kServerToneHz = 1000.0;
 constexpr double kAliceToneHz = 440.0;
 constexpr double kBobToneHz = 620.0;
 
-// Waits for `condition`, with a bound far above what a loaded machine needs.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds bound = 30s) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using ombrel::testing::eventually;
 
 void fillFrom(const TestPeer::Offer& offer, OMJoinConferenceRequest::Offer& out) {
     out.mutable_session_description()->set_type(offer.description.type);

@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/webrtc/StunServer.h"
 #include "tests/platform/audio/Goertzel.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,7 @@ using namespace std::chrono_literals;
 namespace audio = platform::audio;
 namespace webrtc = platform::webrtc;
 
-// Waits for a condition that the library's threads make true.
-template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using ombrel::testing::eventually;
 
 std::shared_ptr<audio::VirtualAudioDevice> virtualDevice(double toneHz,
                                                          std::shared_ptr<audio::MemorySink> sink) {

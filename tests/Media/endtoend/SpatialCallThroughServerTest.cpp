@@ -10,6 +10,7 @@
 #include "server/media/EngineMediaMaker.h"
 #include "tests/platform/audio/Goertzel.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/Eventually.h"
 #include "toolkit/KTGUID.h"
 
 #include <gtest/gtest.h>
@@ -135,17 +136,7 @@ double toneLevel(const std::vector<std::int16_t>& ear) {
     return ombrel::test::goertzelPower(ear, kBin10Hz, kRate);
 }
 
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout) {
-    auto until = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using ombrel::testing::eventually;
 
 class SpatialCallThroughServer : public ServerFixture {
   protected:

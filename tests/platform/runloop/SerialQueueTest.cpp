@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using platform::SerialQueue;
 using ::testing::ElementsAre;
 
-constexpr auto kPatience = 10s;
+constexpr auto kQueuePatience = 10s;
 
 // A one-shot gate a job can wait on, so a test holds the queue busy while it acts.
 class Gate {
@@ -34,7 +34,7 @@ class Gate {
     }
     bool wait() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kPatience, [&] { return open_; });
+        return changed_.wait_for(lock, kQueuePatience, [&] { return open_; });
     }
 
   private:
@@ -232,7 +232,7 @@ TEST_F(SerialQueueTest, DelayedJobsRunByDueTimeAndCanBeCancelled) {
     EXPECT_FALSE(queue.cancel(cancelled));
 
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return order.size() == 3; }));
+    ASSERT_TRUE(changed.wait_for(lock, kQueuePatience, [&] { return order.size() == 3; }));
     EXPECT_THAT(order, ElementsAre(0, 100, 300));
     EXPECT_GE(SerialQueue::Clock::now() - start, 300ms);
 }
@@ -256,7 +256,7 @@ TEST_F(SerialQueueTest, AJobMayStopAndDropItsOwnQueue) {
     queue.reset();
     lastOwner.open();
     std::unique_lock lock(mutex);
-    EXPECT_TRUE(changed.wait_for(lock, kPatience, [&] { return ended; }));
+    EXPECT_TRUE(changed.wait_for(lock, kQueuePatience, [&] { return ended; }));
 }
 
 TEST_F(SerialQueueTest, DestructorFinishesQueuedJobs) {

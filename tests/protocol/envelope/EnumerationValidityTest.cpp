@@ -26,7 +26,7 @@ std::set<int32_t> range(int32_t first, int32_t last) {
     return values;
 }
 
-std::vector<EnumerationCase> cases() {
+std::vector<EnumerationCase> enumerationCases() {
     return {
         {"OMPresenceStatus", OMPresenceStatusIsValidValue, OMPresenceStatus_descriptor(),
          range(0, 4)},
@@ -83,7 +83,7 @@ TEST_P(EnumerationValidity, AcceptsExactlyItsNumbers) {
     EXPECT_EQ(c.descriptor->value_count(), static_cast<int>(c.valid.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Enumerations, EnumerationValidity, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Enumerations, EnumerationValidity, testing::ValuesIn(enumerationCases()),
                          [](const testing::TestParamInfo<EnumerationCase>& info) {
                              return info.param.name;
                          });

@@ -17,7 +17,7 @@ using wiregolden::rewritten;
 const std::string kGuidA = countingBytes(0x00);
 const std::string kGuidB = countingBytes(0x10);
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> envelopeCases() {
     return {
         // Envelopes
         golden<OMClientMessageDown>(
@@ -290,7 +290,7 @@ TEST_P(EnvelopeWireGolden, EncodesToTheBytesAndDecodesBack) {
     wiregolden::expectGolden(GetParam(), OMExtensionRegistry::empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, EnvelopeWireGolden, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Examples, EnvelopeWireGolden, testing::ValuesIn(envelopeCases()),
                          wiregolden::caseName);
 
 }  // namespace

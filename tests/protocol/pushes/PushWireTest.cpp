@@ -131,7 +131,7 @@ const std::vector<Key>& keys() {
 
 #undef KEY
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> pushCases() {
     std::vector<GoldenCase> all = {
         golden<OMPushDown>("keep-alive push", "A2 D4 0E 00", keepAlive, expectKeepAlive),
 
@@ -356,6 +356,7 @@ TEST_P(PushWireTest, EncodesAndDecodesTheKnownBytes) {
     wiregolden::expectGolden(GetParam(), connectionRegistry());
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, PushWireTest, testing::ValuesIn(cases()), wiregolden::caseName);
+INSTANTIATE_TEST_SUITE_P(Examples, PushWireTest, testing::ValuesIn(pushCases()),
+                         wiregolden::caseName);
 
 }  // namespace

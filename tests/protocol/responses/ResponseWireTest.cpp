@@ -44,7 +44,7 @@ std::shared_ptr<const OMResponse> emptyPayload(const OMExtension<OMResponse, Pay
         .build();
 }
 
-std::vector<GoldenCase> cases() {
+std::vector<GoldenCase> responseCases() {
     return {
         golden<OMResponse>(
             "acknowledgement in its envelope", "08 01 82 E2 09 00",
@@ -218,7 +218,7 @@ TEST_P(ResponseWireTest, EncodesAndDecodesTheKnownBytes) {
     wiregolden::expectGolden(GetParam(), connectionRegistry());
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ResponseWireTest, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Examples, ResponseWireTest, testing::ValuesIn(responseCases()),
                          wiregolden::caseName);
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-class RecordingDelegate : public KTCancellationTokenDelegate {
+class RecordingCancellationDelegate : public KTCancellationTokenDelegate {
   public:
     void cancellationTokenDidFire(KTCancellationToken& token) override {
         fired.push_back(&token);
@@ -28,7 +28,7 @@ TEST(CancellationToken, StartsUncancelledWithoutDelegateOrContext) {
 
 TEST(CancellationToken, FireSetsTheFlagThenTellsTheDelegateOncePerFire) {
     KTCancellationToken token;
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingCancellationDelegate>();
     token.setDelegate(delegate);
 
     token.fire();
@@ -46,7 +46,7 @@ TEST(CancellationToken, FireWithoutDelegateOrWithOneThatIsGoneOnlySetsTheFlag) {
     EXPECT_TRUE(lonely.isCancelled());
 
     KTCancellationToken orphan;
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingCancellationDelegate>();
     orphan.setDelegate(delegate);
     delegate.reset();
     orphan.fire();
@@ -55,7 +55,7 @@ TEST(CancellationToken, FireWithoutDelegateOrWithOneThatIsGoneOnlySetsTheFlag) {
 
 TEST(CancellationToken, InvalidateCutsDelegateAndContextButKeepsTheFlag) {
     KTCancellationToken token;
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingCancellationDelegate>();
     auto context = std::make_shared<int>(5);
     token.setDelegate(delegate);
     token.setContext(context);
