@@ -21,6 +21,13 @@ bool nameMatches(const Account& account, const std::string& wanted) {
            lowerCase(account.nickname).find(wanted) != std::string::npos;
 }
 
+void describe(const Account& account, OMShortProfile& profile) {
+    profile.set_user_id(account.userId);
+    profile.set_nickname(account.nickname);
+    profile.set_firstname(account.firstName);
+    profile.set_lastname(account.lastName);
+}
+
 }  // namespace
 
 ContactDesk::ContactDesk(const AccountStore& accounts, DeskOutlet outlet)
@@ -31,6 +38,7 @@ bool ContactDesk::handles(int kind) {
     return kind == Root::kChangeContactGroupRequestFieldNumber ||
            kind == Root::kUpdateContactProfileRequestFieldNumber ||
            kind == Root::kSearchContactsRequestFieldNumber ||
+           kind == Root::kSearchContactByLoginRequestFieldNumber ||
            kind == Root::kLoadFavoritesRequestFieldNumber;
 }
 
@@ -47,6 +55,9 @@ std::optional<OMResponse> ContactDesk::answer(int kind, const std::string& userI
         }
         case Root::kSearchContactsRequestFieldNumber:
             return search(userId, request.GetExtension(Root::search_contacts_request));
+        case Root::kSearchContactByLoginRequestFieldNumber:
+            return searchByLogin(userId,
+                                 request.GetExtension(Root::search_contact_by_login_request));
         case Root::kLoadFavoritesRequestFieldNumber: {
             OMResponse response;
             auto* loaded = response.MutableExtension(OMResponseRoot::favorites_loaded_response);
@@ -99,11 +110,19 @@ OMResponse ContactDesk::search(const std::string& userId,
     const auto length = static_cast<std::size_t>(std::max(request.page_length(), 0));
     const auto first = static_cast<std::size_t>(std::max(request.page_id(), 0)) * length;
     for (std::size_t at = first; at < found.size() && at < first + length; ++at) {
-        auto* profile = answer->add_contacts();
-        profile->set_user_id(found[at]->userId);
-        profile->set_nickname(found[at]->nickname);
-        profile->set_firstname(found[at]->firstName);
-        profile->set_lastname(found[at]->lastName);
+        describe(*found[at], *answer->add_contacts());
+    }
+    return response;
+}
+
+OMResponse ContactDesk::searchByLogin(const std::string& userId,
+                                      const OMSearchContactByLoginRequest& request) const {
+    // An unknown login, or the asker's own, is no error: the answer has no contact.
+    OMResponse response;
+    auto* answer = response.MutableExtension(OMResponseRoot::contact_by_login_found_response);
+    const Account* found = accounts_.findByLogin(request.login());
+    if (found && found->userId != userId) {
+        describe(*found, *answer->mutable_contact());
     }
     return response;
 }

@@ -17,8 +17,8 @@ namespace ombrel::server {
 
 // The contact requests of the session protocol beyond asking and answering: moving
 // contacts between groups (pushed back to all the user's sessions), naming a
-// contact's profile fields, the member search by name, paged, and the favourites,
-// which only a test sets. All on the server's thread.
+// contact's profile fields, the member searches by name, paged, and by login, and
+// the favourites, which only a test sets. All on the server's thread.
 class ContactDesk {
   public:
     ContactDesk(const AccountStore& accounts, DeskOutlet outlet);
@@ -34,6 +34,8 @@ class ContactDesk {
   private:
     OMResponse changeGroup(const std::string& userId, const OMChangeContactGroupRequest& request);
     OMResponse search(const std::string& userId, const OMSearchContactsRequest& request) const;
+    OMResponse searchByLogin(const std::string& userId,
+                             const OMSearchContactByLoginRequest& request) const;
 
     const AccountStore& accounts_;
     bool isContact(const std::string& userId, const std::string& contactId) const;

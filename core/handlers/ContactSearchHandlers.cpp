@@ -39,6 +39,20 @@ std::shared_ptr<SearchContactsResult> SearchContactsHandler::handleOnSession(
     return result;
 }
 
+std::shared_ptr<SearchContactResult> SearchContactByMailHandler::handleOnSession(
+    Session& session, const SearchContactByMailRequest& request, platform::Error* error) {
+    auto answer = session.request(*RequestBuilder::searchByMail(request.mail),
+                                  OMResponseRoot::contactByLoginFoundResponse(), error);
+    if (!answer) {
+        return nullptr;
+    }
+    auto result = std::make_shared<SearchContactResult>();
+    result->user = answer->hasContact() ? ShortProfile::shortProfileFromProtocolShortProfile(
+                                              answer->contact(), shortProfileFactory())
+                                        : shortProfileFactory();
+    return result;
+}
+
 std::shared_ptr<ContactEventsLoadedResult> LoadContactEventsHandler::handleOnSession(
     Session& session, const LoadContactEventsRequest& /*request*/, platform::Error* error) {
     auto answer = session.request(*RequestBuilder::loadContactEvents(),

@@ -1,7 +1,7 @@
 #pragma once
 
-// The handlers of queries about people, on the main session: the member search
-// by name, the load of the contact events and the load of the favourites.
+// The handlers of queries about people, on the main session: the member searches
+// by name and by e-mail address, the load of the contact events and the load of the favourites.
 
 #include "core/connection/sessions/Session.h"
 #include "core/handlers/TwoWayHandler.h"
@@ -39,6 +39,24 @@ class SearchContactsHandler final
     std::shared_ptr<SearchContactsResult> handleOnSession(Session& session,
                                                           const SearchContactsRequest& request,
                                                           platform::Error* error) override;
+};
+
+// The member whose login is the address, or an empty profile when none is. Like
+// the search by name, the member found stays out of the profile repository.
+class SearchContactByMailHandler final
+    : public TwoWayHandler<SearchContactByMailRequest, SearchContactResult> {
+  public:
+    static void declareInjections(platform::di::Injections<SearchContactByMailHandler>& in) {
+        in.inherit<TwoWayHandler<SearchContactByMailRequest, SearchContactResult>>();
+        in.factory("shortProfileFactory", &SearchContactByMailHandler::shortProfileFactory);
+    }
+
+    platform::di::Factory<ShortProfile> shortProfileFactory;
+
+  protected:
+    std::shared_ptr<SearchContactResult> handleOnSession(Session& session,
+                                                         const SearchContactByMailRequest& request,
+                                                         platform::Error* error) override;
 };
 
 // The contact events, one list per kind under its key.

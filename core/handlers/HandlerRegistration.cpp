@@ -1,9 +1,9 @@
 #include "core/handlers/HandlerRegistration.h"
 
 #include "core/handlers/CheckMailAvailabilityHandler.h"
+#include "core/handlers/CheckProtocolVersionHandler.h"
 #include "core/handlers/ContactHandlers.h"
 #include "core/handlers/ContactSearchHandlers.h"
-#include "core/handlers/CheckProtocolVersionHandler.h"
 #include "core/handlers/CreateAccountHandler.h"
 #include "core/handlers/EmailHandlers.h"
 #include "core/handlers/EnterBackgroundSessionHandler.h"
@@ -52,7 +52,7 @@ void registerHandlerClasses(platform::di::Container& container) {
     container.registerClasses<LoadContactsHandler, AddContactHandler, RemoveContactHandler,
                               AcceptContactHandler, DeclineContactHandler, CancelInvitationHandler,
                               UpdateContactProfileHandler, ChangeContactGroupHandler>();
-    container
-        .registerClasses<SearchContactsHandler, LoadContactEventsHandler, LoadFavoritesHandler>();
+    container.registerClasses<SearchContactsHandler, SearchContactByMailHandler,
+                              LoadContactEventsHandler, LoadFavoritesHandler>();
     container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
 }

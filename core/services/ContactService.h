@@ -57,6 +57,7 @@ class ContactService : public MessagingService,
     // A ContactResult: the member, stored or with a pending request by the answer.
     KTRequestIdentifier addContact(const KTGUID& userId,
                                    const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
+    // A SearchContactResult: the member whose login is `mail`, or an empty profile.
     KTRequestIdentifier searchByMail(const std::string& mail,
                                      const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
     // The first page, of 5; a SearchContactsResult.

@@ -7,11 +7,16 @@
 #include "core/repositories/FavoriteRepository.h"
 #include "core/repositories/GroupRepository.h"
 #include "core/repositories/ProfileRepository.h"
+#include "core/requests/ContactResults.h"
 #include "core/services/GroupService.h"
 #include "core/services/ProfileService.h"
 #include "requests/Request.pb.h"
 #include "server/ServerScript.h"
 #include "tests/core/contacts/TwoClientsFixture.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ombrel::testing {
 namespace {
@@ -185,6 +190,37 @@ TEST_F(ContactLoadsTest, SearchAsksTheFirstPageOfFiveAndLeavesTheProfileCacheAlo
     EXPECT_TRUE(later->paginatedSearch->profiles.empty());
 
     EXPECT_EQ(profiles->getAllObjects().size(), 1U);
+    EXPECT_EQ(profiles->objectWithId(std::string(kBobId)), nullptr);
+}
+
+TEST_F(ContactLoadsTest, SearchByMailAnswersTheMemberOrAnEmptyProfile) {
+    auto profiles = alice.object<ProfileRepository>();
+    struct Case {
+        const char* mail;
+        std::optional<std::string> userId;
+        std::string nickName;
+    };
+    const std::vector<Case> cases = {
+        {kBobLogin, std::string(kBobId), "bob"},
+        {"nobody@example.org", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mail);
+        const std::size_t heard = alice.delegate->count();
+        alice.contacts->searchByMail(c.mail, alice.delegate);
+        ASSERT_TRUE(runUntil([&] { return alice.delegate->count() > heard; }));
+        auto result = alice.delegate->last().resultAs<SearchContactResult>();
+        ASSERT_TRUE(result && result->user);
+        const ShortProfile& user = *result->user;
+        EXPECT_EQ(KTGUID::stringWithCFUUIDRef(user.userId()), c.userId);
+        EXPECT_EQ(user.nickName(), c.nickName);
+        EXPECT_EQ(user.firstName(), c.userId ? "Bob" : "");
+        auto asked =
+            server().journal().entriesOfKind(Root::kSearchContactByLoginRequestFieldNumber);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().request.GetExtension(Root::search_contact_by_login_request).login(),
+                  c.mail);
+    }
     EXPECT_EQ(profiles->objectWithId(std::string(kBobId)), nullptr);
 }
 

@@ -58,7 +58,6 @@ const std::set<std::string_view>& handlersStillToCome() {
         "ReconnectConferenceHandler",
         "RejoinConferenceHandler",
         "RemoveExternalContactSubscriptionHandler",
-        "SearchContactByMailHandler",
         "SearchPstnPhoneNumberHandler",
         "SendMailInvitationsHandler",
         "SendMessageHandler",
