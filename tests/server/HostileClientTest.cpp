@@ -591,11 +591,11 @@ TEST_F(HostileClientTest, PresenceFollowsTheSessionsOfAnAccount) {
 }
 
 TEST_F(HostileClientTest, RequestsTheServerDoesNotCarryOutAnswerAnError) {
-    // Password changes, registrations and the own profile are carried out (the desks'
+    // Password changes, registrations, profiles and contacts are carried out (the desks'
     // tests); what is left unimplemented must never look as if it had worked.
     auto client = loggedIn(kAliceLogin, kAlicePassword);
     auto response = client->request(
-        [](OMRequest& r) { r.MutableExtension(OMRequestRoot::update_contact_profile_request); });
+        [](OMRequest& r) { r.MutableExtension(OMRequestRoot::send_mail_invitations_request); });
     ASSERT_TRUE(response);
     EXPECT_EQ(errorKind(*response), OMResponseRoot::kInternalServerErrorResponseFieldNumber);
 }

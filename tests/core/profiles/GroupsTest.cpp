@@ -181,7 +181,9 @@ TEST_F(GroupsTest, ARenameLandsAfterTheAcknowledgementAndThePushSetsTheServersNa
         modify->set_group_name("Colleagues");
     });
     EXPECT_TRUE(runUntil([&] { return group->name() == "Colleagues"; }));
-    EXPECT_GE(heard->batches, 1) << "the push's change comes as one batch";
+    // Delegates hear of it in a job of the main queue of their own, after the change.
+    EXPECT_TRUE(runUntil([&] { return heard->batches >= 1; }))
+        << "the push's change comes as one batch";
 }
 
 TEST_F(GroupsTest, ARemovalAnnouncesTheGroupBeforeItLeavesTheCacheOnce) {
