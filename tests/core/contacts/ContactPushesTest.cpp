@@ -6,26 +6,10 @@
 #include "core/repositories/EventRepository.h"
 #include "tests/core/connection/support/RecordingBusListener.h"
 #include "tests/core/contacts/TwoClientsFixture.h"
-#include "toolkit/KTBusinessObjectUpdateDelegate.h"
+#include "tests/core/support/RecordingUpdateDelegate.h"
 
 namespace ombrel::testing {
 namespace {
-
-// The names of single changes and the number of batches an object reported.
-class RecordingUpdates final : public KTBusinessObjectUpdateDelegate {
-  public:
-    void objectHadPropertyUpdated(const std::shared_ptr<KTBusinessObject>& /*object*/,
-                                  const std::string& propertyName,
-                                  const std::any& /*oldValue*/) override {
-        properties.push_back(propertyName);
-    }
-    void objectHadMultiplePropertiesUpdated(
-        const std::shared_ptr<KTBusinessObject>& /*object*/) override {
-        ++batches;
-    }
-    std::vector<std::string> properties;
-    int batches = 0;
-};
 
 class ContactPushesTest : public TwoClientsFixture {
   protected:
@@ -44,7 +28,7 @@ TEST_F(ContactPushesTest, ProfileAndAvatarChangesReachTheContactInOneBatchEach) 
     // The presences the server sends the new contacts come first.
     runFor(std::chrono::milliseconds(100));
     auto bobAtAlice = alice.contact(kBobId);
-    auto updates = std::make_shared<RecordingUpdates>();
+    auto updates = std::make_shared<RecordingUpdateDelegate>();
     bobAtAlice->addDelegate(updates);
 
     OMPushUp profilePush;
