@@ -169,6 +169,7 @@ void SessionService::peerConnectionDidClose(PeerConnection& connection) {
     connections_.erase(connection.id());
     logInsInFlight_.erase(connection.id());
     loginDesk_.connectionClosed(connection.id());
+    importDesk_.connectionClosed(connection.id());
     journal_->connectionClosed(connection.id());
     for (auto& [id, conference] : conferences_) {
         conference->peerConnectionDidClose(connection);
@@ -312,6 +313,10 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
         }
         return;
     }
+    if (ImportDesk::handles(kind)) {
+        importDesk_.handle(connection, request, kind);
+        return;
+    }
     using Root = OMRequestRoot;
     OMResponse answer = Replier::ack();
     switch (kind) {
@@ -337,6 +342,9 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             loginDesk_.holdExternalLogIn(connection, request);
             return;
         case Root::kSendExternalAccessTokenRequestFieldNumber:
+            if (importDesk_.takeAccessToken(connection, request)) {
+                return;
+            }
             answer = loginDesk_.accessTokenSent(connection, request);
             break;
         case Root::kCheckMailAvailabilityRequestFieldNumber: {

@@ -7,6 +7,7 @@
 #include "server/ContactDesk.h"
 #include "server/DeskOutlet.h"
 #include "server/GroupDesk.h"
+#include "server/ImportDesk.h"
 #include "server/Listener.h"
 #include "server/LoginDesk.h"
 #include "server/LoginScript.h"
@@ -130,6 +131,16 @@ class SessionService : public PeerConnectionListener,
     GroupDesk groupDesk_{deskOutlet()};
     LoginDesk loginDesk_;
     ContactDesk contactDesk_{accounts_, deskOutlet()};
+    ImportDesk importDesk_{context_,
+                           accounts_,
+                           replier_,
+                           {[this](const std::string& userId, const std::string& memberId) {
+                                return users_[userId].contacts.count(memberId) > 0;
+                            },
+                            [this](const std::string& userId, const std::string& memberId) {
+                                users_[userId].contacts.insert(memberId);
+                                users_[memberId].contacts.insert(userId);
+                            }}};
 };
 
 }  // namespace ombrel::server

@@ -4,6 +4,8 @@
 #include "core/handlers/CheckProtocolVersionHandler.h"
 #include "core/handlers/ContactHandlers.h"
 #include "core/handlers/ContactSearchHandlers.h"
+#include "core/handlers/ContactSyncHandlers.h"
+#include "core/handlers/ContactSyncSettings.h"
 #include "core/handlers/CreateAccountHandler.h"
 #include "core/handlers/EmailHandlers.h"
 #include "core/handlers/EnterBackgroundSessionHandler.h"
@@ -55,4 +57,8 @@ void registerHandlerClasses(platform::di::Container& container) {
     container.registerClasses<SearchContactsHandler, SearchContactByMailHandler,
                               LoadContactEventsHandler, LoadFavoritesHandler>();
     container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
+    // The matches of the address book and of the social networks.
+    container.registerClasses<AddressBookContactSyncHandler, ExternalContactSyncHandler,
+                              RemoveExternalContactSubscriptionHandler>();
+    container.registerClass<ContactSyncSettings>(platform::di::Scope::Shared);
 }

@@ -52,6 +52,7 @@ void ContactManager::eventBus(KTEventBus& bus, const std::shared_ptr<const KTEve
     if (event->eventType() == ConnectionClosedMonitorEvent::classEventType()) {
         contactRepository->flush();
         favoriteRepository->flush();
+        addressBookRepository->flush();
     } else if (auto deleted = std::dynamic_pointer_cast<const GroupDeletedMonitorevent>(event)) {
         if (deleted->group) {
             moveContactsToDefaultGroup(*contactRepository, *deleted->group, {});

@@ -8,6 +8,7 @@
 #include "core/model/Favorite.h"
 #include "core/model/Profile.h"
 #include "core/model/ShortProfile.h"
+#include "core/repositories/AddressBookRepository.h"
 #include "core/repositories/ContactEventRepository.h"
 #include "core/repositories/ContactRepository.h"
 #include "core/repositories/FavoriteRepository.h"
@@ -38,6 +39,7 @@ class ContactManager final : public ManagerWithDelegates<ContactManagerDelegate>
         in.property("groupRepository", &ContactManager::groupRepository);
         in.property("favoriteRepository", &ContactManager::favoriteRepository);
         in.property("contactEventRepository", &ContactManager::contactEventRepository);
+        in.property("addressBookRepository", &ContactManager::addressBookRepository);
         in.factory("contactFactory", &ContactManager::contactFactory);
         in.factory("profileFactory", &ContactManager::profileFactory);
         in.factory("shortProfileFactory", &ContactManager::shortProfileFactory);
@@ -85,6 +87,7 @@ class ContactManager final : public ManagerWithDelegates<ContactManagerDelegate>
     std::shared_ptr<GroupRepository> groupRepository;
     std::shared_ptr<FavoriteRepository> favoriteRepository;
     std::shared_ptr<ContactEventRepository> contactEventRepository;
+    std::shared_ptr<AddressBookRepository> addressBookRepository;
     platform::di::Factory<Contact> contactFactory;
     platform::di::Factory<Profile> profileFactory;
     platform::di::Factory<ShortProfile> shortProfileFactory;

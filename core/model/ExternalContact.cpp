@@ -65,8 +65,10 @@ std::string ExternalContact::sortKey() const {
 }
 
 int ExternalContact::compare(const ExternalContact& other) const {
-    const std::string mine = sortKey();
-    const std::string theirs = other.sortKey();
+    return compareSortKeys(sortKey(), other.sortKey());
+}
+
+int ExternalContact::compareSortKeys(const std::string& mine, const std::string& theirs) {
     if (mine.empty() || theirs.empty()) {
         return mine.empty() == theirs.empty() ? 0 : (mine.empty() ? -1 : 1);
     }

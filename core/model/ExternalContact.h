@@ -16,11 +16,11 @@ using TextList = std::vector<std::string>;
 // A person known from outside the service (the address book, a social network),
 // who may or may not be a member. Filed under the text of its external id; one
 // without an external id has no identifier and is never stored.
-#define EXTERNAL_CONTACT_PROPERTIES(X)                                                   \
-    X(OptionalGuid, externalId, ExternalId)                                              \
-    X(std::string, nickName, NickName)                                                   \
-    X(TextList, phones, Phones) X(TextList, mails, Mails) X(std::string, avatar, Avatar) \
-        X(std::int64_t, contactId, ContactId)
+#define EXTERNAL_CONTACT_PROPERTIES(X)      \
+    X(OptionalGuid, externalId, ExternalId) \
+    X(std::string, nickName, NickName)      \
+    X(TextList, phones, Phones)             \
+    X(TextList, mails, Mails) X(std::string, avatar, Avatar) X(std::int64_t, contactId, ContactId)
 
 class ExternalContact : public KTBusinessObject {
     KT_BUSINESS_OBJECT(ExternalContact, KTBusinessObject, EXTERNAL_CONTACT_PROPERTIES)
@@ -44,6 +44,8 @@ class ExternalContact : public KTBusinessObject {
     // The two sort keys regardless of letter case and diacritics; empty keys are
     // equal and come first. Negative, zero or positive, a strict weak ordering.
     int compare(const ExternalContact& other) const;
+    // The same order on two sort keys, for every list of people from outside.
+    static int compareSortKeys(const std::string& mine, const std::string& theirs);
 
     bool hasMail() const { return !mails().empty(); }
     bool hasPhone() const { return !phones().empty(); }

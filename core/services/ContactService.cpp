@@ -116,6 +116,15 @@ void ContactService::moveContactsInDefaultgroupFromGroup(
     }
 }
 
+KTRequestIdentifier ContactService::syncContactsWithAddressBook(
+    const std::vector<std::shared_ptr<AddressBookPerson>>& persons, const std::string& countryCode,
+    const std::weak_ptr<KTAsyncRequestDelegate>& delegate) {
+    auto request = std::make_shared<AddressBookContactSyncRequest>();
+    request->contactsList = persons;
+    request->countryCode = countryCode;
+    return processAsyncRequest(request, delegate);
+}
+
 KTRequestIdentifier ContactService::syncContactsWithExternalNetwork(
     std::int32_t externalNetwork, const std::weak_ptr<KTAsyncRequestDelegate>& delegate) {
     auto request = std::make_shared<ExternalContactSyncRequest>();

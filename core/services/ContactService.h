@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class AddressBookPerson;
 class Contact;
 class ExternalInvitation;
 class Favorite;
@@ -70,6 +71,11 @@ class ContactService : public MessagingService,
     // Each stored contact of `group` is asked to move to the default group.
     void moveContactsInDefaultgroupFromGroup(const Group& group,
                                              const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
+    // Matches the persons against the members, with their sync ids; a
+    // ContactSyncResult whose non-members carry those ids as contact ids.
+    KTRequestIdentifier syncContactsWithAddressBook(
+        const std::vector<std::shared_ptr<AddressBookPerson>>& persons,
+        const std::string& countryCode, const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
     KTRequestIdentifier syncContactsWithExternalNetwork(
         std::int32_t externalNetwork, const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
     void sendMailInvitations(const std::vector<std::shared_ptr<ExternalInvitation>>& mails,

@@ -1,13 +1,19 @@
 #include "core/services/ServiceRegistration.h"
 
 #include "core/services/AccountService.h"
+#include "core/services/AddressBookAccessAlert.h"
+#include "core/services/AddressBookContactImporter.h"
+#include "core/services/AddressBookSettings.h"
 #include "core/services/AuthenticationService.h"
 #include "core/services/AvatarImageSettings.h"
 #include "core/services/BackgroundService.h"
 #include "core/services/ContactService.h"
 #include "core/services/EventService.h"
 #include "core/services/ExternalNetworkAuthenticator.h"
+#include "core/services/FacebookContactImporter.h"
+#include "core/services/GoogleContactImporter.h"
 #include "core/services/GroupService.h"
+#include "core/services/KTAddressBookConnector.h"
 #include "core/services/ManifestService.h"
 #include "core/services/ManifestSettings.h"
 #include "core/services/MessagingService.h"
@@ -29,6 +35,12 @@ void registerServiceClasses(platform::di::Container& container) {
     container.bind<TimerServicing, TimerService>();
     container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator,
                               SocialNetworkService>();
+    // The contact importers and the address book they read; the shell binds its
+    // alert first.
+    container.registerClasses<AddressBookContactImporter, FacebookContactImporter,
+                              GoogleContactImporter, KTAddressBookConnector>();
+    container.registerClass<LoggedAddressBookAccessAlert>(Scope::Shared);
+    container.bind<AddressBookAccessAlert, LoggedAddressBookAccessAlert>();
     // The shell binds its web view's store first; a core without one has no cookies.
     container.registerClass<NoWebCookieStore>(Scope::Shared);
     container.bind<WebCookieStore, NoWebCookieStore>();
@@ -36,6 +48,7 @@ void registerServiceClasses(platform::di::Container& container) {
     // The start-up (or a test) registers its own before, and the first one holds.
     container.registerClass<ManifestSettings>(Scope::Shared);
     container.registerClass<AvatarImageSettings>(Scope::Shared);
+    container.registerClass<AddressBookSettings>(Scope::Shared);
     container.registerClass<platform::defaults::UserDefaults>(
         Scope::Shared, [](Container&) { return platform::defaults::UserDefaults::standard(); });
 }

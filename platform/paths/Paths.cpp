@@ -36,6 +36,10 @@ std::filesystem::path configHome() {
     return xdgDirectory("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path dataHome() {
+    return xdgDirectory("XDG_DATA_HOME", ".local/share");
+}
+
 std::filesystem::path applicationCacheDirectory() {
     return cacheHome() / kApplicationFolderName;
 }

@@ -15,6 +15,9 @@ std::filesystem::path cacheHome();
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute.
 std::filesystem::path configHome();
 
+// $XDG_DATA_HOME, or ~/.local/share when it is unset or not absolute.
+std::filesystem::path dataHome();
+
 // cacheHome()/ombrel and configHome()/ombrel.
 std::filesystem::path applicationCacheDirectory();
 std::filesystem::path applicationConfigDirectory();

@@ -23,7 +23,6 @@ const std::set<std::string_view>& handlersStillToCome() {
     static const std::set<std::string_view> names = {
         "AcceptInvitationHandler",
         "AcceptWhisperHandler",
-        "AddressBookContactSyncHandler",
         "CancelScheduledConferenceHandler",
         "ClearActivitiesHandler",
         "ClearEventsHandler",
@@ -38,7 +37,6 @@ const std::set<std::string_view>& handlersStillToCome() {
         "CreateScheduledHandler",
         "DeclineInvitationHandler",
         "DeclineWhisperHandler",
-        "ExternalContactSyncHandler",
         "ExternalNetworkShareHandler",
         "InviteUserHandler",
         "InviteWhisperHandler",
@@ -57,7 +55,6 @@ const std::set<std::string_view>& handlersStillToCome() {
         "ReadMeetingHandler",
         "ReconnectConferenceHandler",
         "RejoinConferenceHandler",
-        "RemoveExternalContactSubscriptionHandler",
         "SearchPstnPhoneNumberHandler",
         "SendMailInvitationsHandler",
         "SendMessageHandler",
