@@ -7,6 +7,7 @@
 #include "core/handlers/CreateAccountHandler.h"
 #include "core/handlers/EmailHandlers.h"
 #include "core/handlers/EnterBackgroundSessionHandler.h"
+#include "core/handlers/EventAndBadgeHandlers.h"
 #include "core/handlers/ExitBackgroundSessionHandler.h"
 #include "core/handlers/ExternalLoginHandler.h"
 #include "core/handlers/GroupHandlers.h"
@@ -54,5 +55,7 @@ void registerHandlerClasses(platform::di::Container& container) {
                               UpdateContactProfileHandler, ChangeContactGroupHandler>();
     container.registerClasses<SearchContactsHandler, SearchContactByMailHandler,
                               LoadContactEventsHandler, LoadFavoritesHandler>();
+    // The feed events and the unread counters.
+    container.registerClasses<LoadEventsHandler, ClearEventsHandler, LoadBadgesHandler>();
     container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
 }

@@ -1,5 +1,6 @@
 #include "core/managers/ManagerRegistration.h"
 
+#include "core/managers/BadgeManager.h"
 #include "core/managers/ConferenceDelegateList.h"
 #include "core/managers/ContactManager.h"
 #include "core/managers/ErrorManager.h"
@@ -12,5 +13,6 @@ void registerManagerClasses(platform::di::Container& container) {
     container.registerClasses<ConferenceDelegateList, ErrorManager, LoginManager>();
     container.registerClasses<UserManager, GroupManager>();
     container.registerClasses<ContactManager, EventManager>();
+    container.registerClasses<BadgeManager>();
     container.bind<ConferenceManaging, ConferenceDelegateList>();
 }

@@ -4,6 +4,7 @@
 #include "core/services/AuthenticationService.h"
 #include "core/services/AvatarImageSettings.h"
 #include "core/services/BackgroundService.h"
+#include "core/services/BadgeService.h"
 #include "core/services/ContactService.h"
 #include "core/services/EventService.h"
 #include "core/services/ExternalNetworkAuthenticator.h"
@@ -26,6 +27,7 @@ void registerServiceClasses(platform::di::Container& container) {
                               PersistenceService, TimerService>();
     container.registerClasses<ProfileService, GroupService>();
     container.registerClasses<ContactService, EventService>();
+    container.registerClasses<BadgeService>();
     container.bind<TimerServicing, TimerService>();
     container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator,
                               SocialNetworkService>();
