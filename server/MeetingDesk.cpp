@@ -15,6 +15,12 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+bool sameMembers(std::vector<std::string> left, std::vector<std::string> right) {
+    std::sort(left.begin(), left.end());
+    std::sort(right.begin(), right.end());
+    return left == right;
+}
+
 }  // namespace
 
 MeetingDesk::MeetingDesk(const AccountStore& accounts, DeskOutlet outlet)
@@ -131,6 +137,15 @@ OMResponse MeetingDesk::create(const std::string& ownerId, const OMCreateMeeting
     for (const std::string& id : request.contact_ids()) {
         if (accounts_.findById(id) && !contains(meeting.participants, id)) {
             meeting.participants.push_back(id);
+        }
+    }
+    // One conversation per set of members: asking again answers the meeting they have.
+    for (const auto& [existing, held] : meetings_) {
+        if (sameMembers(held.participants, meeting.participants)) {
+            OMResponse again;
+            *again.MutableExtension(OMResponseRoot::meeting_created_response)->mutable_meeting() =
+                describe(existing, held, ownerId, std::nullopt);
+            return again;
         }
     }
     const std::string id = newId();

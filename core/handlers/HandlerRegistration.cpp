@@ -16,6 +16,7 @@
 #include "core/handlers/LoginSettings.h"
 #include "core/handlers/LoginWithTokenHandler.h"
 #include "core/handlers/LogoutHandler.h"
+#include "core/handlers/MeetingHandlers.h"
 #include "core/handlers/PhoneHandlers.h"
 #include "core/handlers/ProfileHandlerSettings.h"
 #include "core/handlers/ProfileHandlers.h"
@@ -57,5 +58,9 @@ void registerHandlerClasses(platform::di::Container& container) {
                               LoadContactEventsHandler, LoadFavoritesHandler>();
     // The feed events and the unread counters.
     container.registerClasses<LoadEventsHandler, ClearEventsHandler, LoadBadgesHandler>();
+    // Meetings, their chat and the scheduled conferences.
+    container.registerClasses<CreateMeetingHandler, LoadMeetingsHandler, LoadMeetingDetailsHandler,
+                              ReadMeetingHandler, SendMessageHandler, CreateScheduledHandler,
+                              CancelScheduledConferenceHandler>();
     container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
 }

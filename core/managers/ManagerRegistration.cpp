@@ -7,12 +7,13 @@
 #include "core/managers/EventManager.h"
 #include "core/managers/GroupManager.h"
 #include "core/managers/LoginManager.h"
+#include "core/managers/MeetingManager.h"
 #include "core/managers/UserManager.h"
 
 void registerManagerClasses(platform::di::Container& container) {
     container.registerClasses<ConferenceDelegateList, ErrorManager, LoginManager>();
     container.registerClasses<UserManager, GroupManager>();
     container.registerClasses<ContactManager, EventManager>();
-    container.registerClasses<BadgeManager>();
+    container.registerClasses<BadgeManager, MeetingManager, ChatManager>();
     container.bind<ConferenceManaging, ConferenceDelegateList>();
 }

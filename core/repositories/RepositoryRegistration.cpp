@@ -6,11 +6,12 @@
 #include "core/repositories/EventRepository.h"
 #include "core/repositories/FavoriteRepository.h"
 #include "core/repositories/GroupRepository.h"
+#include "core/repositories/MeetingRepository.h"
 #include "core/repositories/ProfileRepository.h"
 
 void registerRepositoryClasses(platform::di::Container& container) {
     container.registerClasses<GroupRepository, ProfileRepository>();
     container.registerClasses<ContactRepository, ContactEventRepository, FavoriteRepository,
                               EventRepository>();
-    container.registerClasses<BadgeRepository>();
+    container.registerClasses<BadgeRepository, MeetingRepository>();
 }

@@ -11,6 +11,7 @@
 #include "core/services/GroupService.h"
 #include "core/services/ManifestService.h"
 #include "core/services/ManifestSettings.h"
+#include "core/services/MeetingService.h"
 #include "core/services/MessagingService.h"
 #include "core/services/PersistenceService.h"
 #include "core/services/ProfileService.h"
@@ -27,7 +28,7 @@ void registerServiceClasses(platform::di::Container& container) {
                               PersistenceService, TimerService>();
     container.registerClasses<ProfileService, GroupService>();
     container.registerClasses<ContactService, EventService>();
-    container.registerClasses<BadgeService>();
+    container.registerClasses<BadgeService, MeetingService>();
     container.bind<TimerServicing, TimerService>();
     container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator,
                               SocialNetworkService>();
