@@ -45,28 +45,124 @@ function(ombrel_add_library name)
     ombrel_set_warnings(${name})
 endfunction()
 
-# ombrel_compile_in_batches(program): with OMBREL_UNITY_TESTS (the CI presets), the
-# program's files compile eight to a translation unit. They include the same heavy
+# ombrel_compile_in_batches(target): with OMBREL_UNITY_TESTS (the CI presets), the
+# target's files compile eight to a translation unit. They include the same heavy
 # headers (googletest, the generated protocol), which are then parsed and their
-# templates compiled once per batch instead of once per file. Its files then share one scope in CI:
-# names local to a file (its anonymous namespace) must not repeat in another file of
-# the program. A file that cannot share it compiles alone with
-# ombrel_compile_test_file_alone(<file>...).
+# templates compiled once per batch instead of once per file. Its files then share one
+# scope in CI: names local to a file (its anonymous namespace) must not repeat in
+# another file of the target. A file that cannot share it compiles alone with
+# ombrel_compile_test_file_alone(<file>...), and so does a file with compile options
+# of its own.
+# The batches are written by ombrel_write_batches once every folder has added its
+# files. They include their files by their path from the checkout's root
+# ("tests/protocol/FooTest.cpp"), never by an absolute path, so that ccache serves
+# them to a clone in any folder.
 function(ombrel_compile_in_batches name)
-    if(OMBREL_UNITY_TESTS)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-            # A file's own types may live in its anonymous namespace and still be used
-            # by its test classes; GCC warns about that only when the file is included,
-            # as it is in a batch.
-            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-        endif()
+    if(NOT OMBREL_UNITY_TESTS)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY OMBREL_BATCHED_TARGETS ${name})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A file's own types may live in its anonymous namespace and still be used
+        # by its test classes; GCC warns about that only when the file is included,
+        # as it is in a batch.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 
 function(ombrel_compile_test_file_alone)
-    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    foreach(file ${ARGN})
+        get_filename_component(path ${file} ABSOLUTE)
+        set_property(GLOBAL APPEND PROPERTY OMBREL_FILES_ALONE ${path})
+    endforeach()
 endfunction()
+
+# Whether a target's source may join a batch: our own C++ file, in the checkout, with
+# no compile settings of its own.
+function(ombrel_batchable target path out)
+    set(${out} FALSE PARENT_SCOPE)
+    get_property(alone GLOBAL PROPERTY OMBREL_FILES_ALONE)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${path}" NORMALIZE in_checkout)
+    if(NOT path MATCHES "\\.(cpp|cc)$" OR NOT in_checkout OR path IN_LIST alone)
+        return()
+    endif()
+    foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                     GENERATED HEADER_FILE_ONLY SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(value "${path}" TARGET_DIRECTORY ${target} ${property})
+        if(value)
+            return()
+        endif()
+    endforeach()
+    # Qt's moc reads a file that declares its own QObject classes or includes its moc
+    # output; such a file stays in the target's sources.
+    file(STRINGS "${path}" moc REGEX "Q_OBJECT|Q_GADGET|\\.moc\"")
+    if(moc)
+        return()
+    endif()
+    set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# Writes batch <index> of <target> (only when its text changes, so nothing rebuilds
+# without need) and sets the batch's file in <out>.
+function(ombrel_write_batch target index files out)
+    set(content "// Made by the build (ombrel_compile_in_batches): one batch of ${target}.\n")
+    foreach(file ${files})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+        string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(batch ${PROJECT_BINARY_DIR}/batches/${target}/${target}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+    set(${out} ${batch} PARENT_SCOPE)
+endfunction()
+
+# The batched files leave the target's sources, which the batches take instead (a
+# file another target also compiles stays that target's as before).
+function(ombrel_write_batches)
+    get_property(targets GLOBAL PROPERTY OMBREL_BATCHED_TARGETS)
+    list(REMOVE_DUPLICATES targets)
+    foreach(target ${targets})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(directory ${target} SOURCE_DIR)
+        set(kept "")
+        set(batch "")
+        set(index 0)
+        foreach(source ${sources})
+            set(batchable FALSE)
+            if(NOT source MATCHES "\\$<")
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory} NORMALIZE
+                           OUTPUT_VARIABLE path)
+                ombrel_batchable(${target} "${path}" batchable)
+            endif()
+            if(NOT batchable)
+                list(APPEND kept ${source})
+                continue()
+            endif()
+            list(APPEND batch ${path})
+            # Its header stays, for moc to find (automoc reads the headers beside a
+            # target's sources).
+            cmake_path(REPLACE_EXTENSION path .h OUTPUT_VARIABLE header)
+            if(EXISTS ${header})
+                list(APPEND kept ${header})
+            endif()
+            list(LENGTH batch size)
+            if(size EQUAL 8)
+                ombrel_write_batch(${target} ${index} "${batch}" file)
+                list(APPEND kept ${file})
+                math(EXPR index "${index} + 1")
+                set(batch "")
+            endif()
+        endforeach()
+        if(batch)
+            ombrel_write_batch(${target} ${index} "${batch}" file)
+            list(APPEND kept ${file})
+        endif()
+        set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+    endforeach()
+endfunction()
+if(CMAKE_CURRENT_SOURCE_DIR STREQUAL CMAKE_SOURCE_DIR)
+    # At the end of the top folder, when every folder has added its files.
+    cmake_language(DEFER CALL ombrel_write_batches)
+endif()
 
 # ombrel_add_test(name [SOURCES ...] [LIBS ...] [LABELS ...] [SERIAL])
 # One GoogleTest program per concern; every case is registered with CTest. Each
@@ -105,10 +201,60 @@ function(ombrel_add_test name)
         endif()
         add_dependencies(ombrel_concurrent_tests ${name})
     endif()
-    gtest_discover_tests(${name}
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
-        DISCOVERY_TIMEOUT 60)
+    if(OMBREL_TEST_SHARDS)
+        ombrel_add_test_shards(${name} ${serial} "${ARG_LABELS}")
+    else()
+        gtest_discover_tests(${name}
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+            PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
+            DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()
+
+# With OMBREL_TEST_SHARDS=n (the CI presets) CTest runs each program as n processes,
+# GoogleTest's shards, instead of one process per test case: a sanitized process
+# spends about half a CPU-second starting, and a run has some 1,500 cases. A SERIAL
+# program runs alone anyway and stays one process. Each shard writes its cases'
+# results to test-results/ (scripts/test counts them and names the failed ones); its
+# output, shown when it fails, names the failing case as well.
+function(ombrel_add_test_shards name serial labels)
+    set(shards ${OMBREL_TEST_SHARDS})
+    if(serial)
+        set(shards 1)
+    endif()
+    math(EXPR last "${shards} - 1")
+    set(tests "")
+    foreach(shard RANGE ${last})
+        set(test ${name})
+        if(shards GREATER 1)
+            set(test ${name}/${shard})
+        endif()
+        add_test(NAME ${test}
+            COMMAND ${name} --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${name}-${shard}.xml
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+        # A whole shard under a sanitizer may take minutes; the time bound of one case
+        # (the test presets' 300 s) would be too tight for it.
+        set_tests_properties(${test} PROPERTIES
+            LABELS "${labels}" RUN_SERIAL ${serial} TIMEOUT 900
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        list(APPEND tests ${test})
+    endforeach()
+    # Once the folders below have added their files: CTest starts the costliest
+    # shards first, so that a long one does not run alone at the end.
+    # (A deferred call reads its arguments when it runs: they are written out here.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL ombrel_weigh_tests ${name} ${tests})")
+endfunction()
+
+# A program's weight is its number of files, the shards of a SERIAL program (which
+# runs alone) not counted.
+function(ombrel_weigh_tests name)
+    get_target_property(sources ${name} SOURCES)
+    list(LENGTH sources cost)
+    get_test_property(${ARGV1} RUN_SERIAL serial)
+    if(serial)
+        set(cost 0)
+    endif()
+    set_tests_properties(${ARGN} PROPERTIES COST ${cost})
 endfunction()
 
 # ombrel_add_test_sources(program [SOURCES] files... [LIBS ...])
