@@ -45,32 +45,32 @@ function(ombrel_add_library name)
     ombrel_set_warnings(${name})
 endfunction()
 
-# ombrel_compile_in_batches(target): with OMBREL_UNITY_TESTS (the CI presets), the
+# ombrel_compile_in_batches(target): with OMBREL_BATCHES (the CI presets), the
 # target's files compile eight to a translation unit. They include the same heavy
-# headers (googletest, the generated protocol), which are then parsed and their
+# headers (googletest, the generated protocol, Qt), which are then parsed and their
 # templates compiled once per batch instead of once per file. Its files then share one
-# scope in CI: names local to a file (its anonymous namespace) must not repeat in
-# another file of the target. A file that cannot share it compiles alone with
-# ombrel_compile_test_file_alone(<file>...), and so does a file with compile options
-# of its own.
+# scope in CI: names local to a file (its anonymous namespace, its static functions)
+# must not repeat in another file of the target. A file that cannot share it compiles
+# alone with ombrel_compile_file_alone(<file>...), and so does a file with compile
+# settings of its own or one that Qt's moc or uic reads.
 # The batches are written by ombrel_write_batches once every folder has added its
 # files. They include their files by their path from the checkout's root
 # ("tests/protocol/FooTest.cpp"), never by an absolute path, so that ccache serves
 # them to a clone in any folder.
 function(ombrel_compile_in_batches name)
-    if(NOT OMBREL_UNITY_TESTS)
+    if(NOT OMBREL_BATCHES)
         return()
     endif()
     set_property(GLOBAL APPEND PROPERTY OMBREL_BATCHED_TARGETS ${name})
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A file's own types may live in its anonymous namespace and still be used
-        # by its test classes; GCC warns about that only when the file is included,
-        # as it is in a batch.
+        # by its classes; GCC warns about that only when the file is included, as it
+        # is in a batch.
         target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 
-function(ombrel_compile_test_file_alone)
+function(ombrel_compile_file_alone)
     foreach(file ${ARGN})
         get_filename_component(path ${file} ABSOLUTE)
         set_property(GLOBAL APPEND PROPERTY OMBREL_FILES_ALONE ${path})
@@ -93,9 +93,9 @@ function(ombrel_batchable target path out)
             return()
         endif()
     endforeach()
-    # Qt's moc reads a file that declares its own QObject classes or includes its moc
-    # output; such a file stays in the target's sources.
-    file(STRINGS "${path}" moc REGEX "Q_OBJECT|Q_GADGET|\\.moc\"")
+    # Qt's moc and uic read a file that declares its own QObject classes, includes its
+    # moc output or a form's header; such a file stays in the target's sources.
+    file(STRINGS "${path}" moc REGEX "Q_OBJECT|Q_GADGET|\\.moc\"|[\"/]ui_[A-Za-z0-9_]+\\.h")
     if(moc)
         return()
     endif()
@@ -115,8 +115,44 @@ function(ombrel_write_batch target index files out)
     set(${out} ${batch} PARENT_SCOPE)
 endfunction()
 
+# The names a file declares at its top level, where a file's own helpers live (its
+# anonymous namespace is not indented): types, constants, free functions and aliases.
+# Two files that share one of them go to different batches, so that the idioms every
+# file repeats (a log tag kTag, a colour kWhite, a fixture's helper) never clash.
+function(ombrel_file_scope_names path out)
+    file(READ "${path}" text)
+    string(ASCII 10 nl)
+    set(names "")
+    set(id "[A-Za-z_][A-Za-z0-9_]*")
+    string(REGEX MATCHALL "${nl}(class|struct|union|enum|enum class|enum struct) ${id}[^;${nl}]*[{:]"
+           types "${text}")
+    string(REGEX MATCHALL "${nl}[A-Za-z_][^;=(){}${nl}]* [*&]?${id}[ ]*[=({[]" declarations "${text}")
+    string(REGEX MATCHALL "${nl}using ${id} = [^;${nl}]*" aliases "${text}")
+    foreach(match ${types})
+        string(REGEX REPLACE "^${nl}(class|struct|union|enum|enum class|enum struct) (${id}).*" "\\2"
+               name "${match}")
+        list(APPEND names ${name})
+    endforeach()
+    foreach(match ${declarations})
+        if(match MATCHES "^${nl}(class|struct|union|enum|using|namespace|typedef|template|friend) ")
+            continue()
+        endif()
+        string(REGEX REPLACE ".* [*&]?(${id})[ ]*[=({[]$" "\\1" name "${match}")
+        list(APPEND names ${name})
+    endforeach()
+    foreach(match ${aliases})
+        # The same alias in two files is no clash: its whole text is the name.
+        string(REGEX REPLACE "[ ${nl}]" "" name "${match}")
+        list(APPEND names ${name})
+    endforeach()
+    list(REMOVE_ITEM names TEST TEST_F TEST_P TYPED_TEST INSTANTIATE_TEST_SUITE_P namespace
+         return if for while switch operator)
+    set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 # The batched files leave the target's sources, which the batches take instead (a
-# file another target also compiles stays that target's as before).
+# file another target also compiles stays that target's as before). Each file goes to
+# the first batch that has room and shares none of its top-level names.
 function(ombrel_write_batches)
     get_property(targets GLOBAL PROPERTY OMBREL_BATCHED_TARGETS)
     list(REMOVE_DUPLICATES targets)
@@ -124,8 +160,7 @@ function(ombrel_write_batches)
         get_target_property(sources ${target} SOURCES)
         get_target_property(directory ${target} SOURCE_DIR)
         set(kept "")
-        set(batch "")
-        set(index 0)
+        set(count 0)
         foreach(source ${sources})
             set(batchable FALSE)
             if(NOT source MATCHES "\\$<")
@@ -137,25 +172,44 @@ function(ombrel_write_batches)
                 list(APPEND kept ${source})
                 continue()
             endif()
-            list(APPEND batch ${path})
             # Its header stays, for moc to find (automoc reads the headers beside a
             # target's sources).
             cmake_path(REPLACE_EXTENSION path .h OUTPUT_VARIABLE header)
             if(EXISTS ${header})
                 list(APPEND kept ${header})
             endif()
-            list(LENGTH batch size)
-            if(size EQUAL 8)
-                ombrel_write_batch(${target} ${index} "${batch}" file)
-                list(APPEND kept ${file})
+            ombrel_file_scope_names("${path}" names)
+            set(chosen ${count})
+            set(index 0)
+            while(index LESS count)
+                list(LENGTH batch_${index} size)
+                set(clash FALSE)
+                foreach(name ${names})
+                    if(name IN_LIST names_${index})
+                        set(clash TRUE)
+                        break()
+                    endif()
+                endforeach()
+                if(size LESS 8 AND NOT clash)
+                    set(chosen ${index})
+                    break()
+                endif()
                 math(EXPR index "${index} + 1")
-                set(batch "")
+            endwhile()
+            if(chosen EQUAL count)
+                math(EXPR count "${count} + 1")
             endif()
+            list(APPEND batch_${chosen} ${path})
+            list(APPEND names_${chosen} ${names})
         endforeach()
-        if(batch)
-            ombrel_write_batch(${target} ${index} "${batch}" file)
+        set(index 0)
+        while(index LESS count)
+            ombrel_write_batch(${target} ${index} "${batch_${index}}" file)
             list(APPEND kept ${file})
-        endif()
+            unset(batch_${index})
+            unset(names_${index})
+            math(EXPR index "${index} + 1")
+        endwhile()
         set_property(TARGET ${target} PROPERTY SOURCES ${kept})
     endforeach()
 endfunction()
