@@ -9,6 +9,7 @@
 #include "core/handlers/CreateAccountHandler.h"
 #include "core/handlers/EmailHandlers.h"
 #include "core/handlers/EnterBackgroundSessionHandler.h"
+#include "core/handlers/EventAndBadgeHandlers.h"
 #include "core/handlers/ExitBackgroundSessionHandler.h"
 #include "core/handlers/ExternalLoginHandler.h"
 #include "core/handlers/GroupHandlers.h"
@@ -17,6 +18,7 @@
 #include "core/handlers/LoginSettings.h"
 #include "core/handlers/LoginWithTokenHandler.h"
 #include "core/handlers/LogoutHandler.h"
+#include "core/handlers/MeetingHandlers.h"
 #include "core/handlers/PhoneHandlers.h"
 #include "core/handlers/ProfileHandlerSettings.h"
 #include "core/handlers/ProfileHandlers.h"
@@ -56,6 +58,12 @@ void registerHandlerClasses(platform::di::Container& container) {
                               UpdateContactProfileHandler, ChangeContactGroupHandler>();
     container.registerClasses<SearchContactsHandler, SearchContactByMailHandler,
                               LoadContactEventsHandler, LoadFavoritesHandler>();
+    // The feed events and the unread counters.
+    container.registerClasses<LoadEventsHandler, ClearEventsHandler, LoadBadgesHandler>();
+    // Meetings, their chat and the scheduled conferences.
+    container.registerClasses<CreateMeetingHandler, LoadMeetingsHandler, LoadMeetingDetailsHandler,
+                              ReadMeetingHandler, SendMessageHandler, CreateScheduledHandler,
+                              CancelScheduledConferenceHandler>();
     container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
     // The matches of the address book and of the social networks.
     container.registerClasses<AddressBookContactSyncHandler, ExternalContactSyncHandler,
