@@ -1,6 +1,7 @@
 #include "server/SessionService.h"
 
 #include "platform/log/Log.h"
+#include "pushes/PushDown.pb.h"
 #include "server/ServerIds.h"
 #include "toolkit/KTGUID.h"
 
@@ -150,9 +151,17 @@ void SessionService::accepted(asio::ip::tcp::socket socket) {
 
 void SessionService::peerConnectionDidReceive(PeerConnection& connection,
                                               const OMClientMessageDown& message) {
-    // Client pushes (keep-alives, conference joined or declined) are taken silently.
+    // Client pushes (keep-alives, conference joined or declined) are taken silently;
+    // a joined conference is remembered for the user's history.
     if (message.has_request()) {
         handle(connection.shared_from_this(), message.request());
+    } else if (message.has_push_down() && !connection.userId.empty() &&
+               message.push_down().HasExtension(OMPushDownRoot::conference_joined_push_down)) {
+        const auto& joined =
+            message.push_down().GetExtension(OMPushDownRoot::conference_joined_push_down);
+        if (auto found = history_.find(joined.conference_id()); found != history_.end()) {
+            found->second.joined.insert(connection.userId);
+        }
     }
 }
 
@@ -434,6 +443,9 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                 active->mutable_conference_info()->set_conference_id(id);
                 *active->mutable_conference_info()->mutable_owner() =
                     shortProfile(*accounts_.findById(conference->ownerId()));
+            }
+            for (const auto& ended : endedConferences_[userId]) {
+                *loaded->add_ended_conferences() = ended;
             }
             for (auto& scheduled : meetingDesk_.scheduledOf(userId)) {
                 *loaded->add_scheduled_conferences() = std::move(scheduled);
@@ -758,7 +770,7 @@ OMResponse SessionService::createConference(
     };
     events.ended = [weak = weak_from_this()](const std::string& id) {
         if (auto self = weak.lock()) {
-            self->conferences_.erase(id);
+            self->conferenceEnded(id);
         }
     };
     Conference::Settings conferenceSettings{ConnectionLimits::of(settings_), faults_,
@@ -773,6 +785,7 @@ OMResponse SessionService::createConference(
         return transientError();
     }
     conferences_[conference->id()] = conference;
+    history_[conference->id()] = {nowMilliseconds(), {}};
 
     OMConferenceInfo info;
     info.set_conference_id(conference->id());
@@ -808,6 +821,34 @@ OMResponse SessionService::createConference(
         pushToUser(guest, push);
     }
     return response;
+}
+
+void SessionService::conferenceEnded(const std::string& id) {
+    auto found = conferences_.find(id);
+    auto record = history_.find(id);
+    if (found != conferences_.end() && record != history_.end()) {
+        const Conference& conference = *found->second;
+        OMEndedConferenceActivity ended;
+        ended.set_timestamp(record->second.startedAt);
+        ended.set_duration((nowMilliseconds() - record->second.startedAt) / 1000);
+        ended.mutable_conference_info()->set_conference_id(id);
+        *ended.mutable_conference_info()->mutable_owner() =
+            shortProfile(*accounts_.findById(conference.ownerId()));
+        for (const auto& userId : conference.invited()) {
+            *ended.add_participants() = shortProfile(*accounts_.findById(userId));
+        }
+        for (const auto& userId : conference.invited()) {
+            const bool attended =
+                userId == conference.ownerId() || record->second.joined.contains(userId);
+            ended.set_status(attended ? OM_CONFERENCE_STATUS_ATTENDED
+                                      : OM_CONFERENCE_STATUS_MISSED);
+            endedConferences_[userId].push_back(ended);
+        }
+    }
+    if (record != history_.end()) {
+        history_.erase(record);
+    }
+    conferences_.erase(id);
 }
 
 OMShortProfile SessionService::shortProfile(const Account& account) const {

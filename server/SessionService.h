@@ -89,6 +89,8 @@ class SessionService : public PeerConnectionListener,
     OMResponse createConference(const std::string& ownerId,
                                 const google::protobuf::RepeatedPtrField<std::string>& guests,
                                 const std::string& meetingId);
+    // Keeps the ended conference in its invitees' histories, then lets it go.
+    void conferenceEnded(const std::string& id);
     // The unread counters of `userId`, from the server's state: every type for a
     // request of type 0, else the types asked.
     OMResponse badgeCounters(const std::string& userId, const OMGetBadgeCounterRequest& request);
@@ -119,6 +121,13 @@ class SessionService : public PeerConnectionListener,
     std::map<std::uint64_t, unsigned> logInsInFlight_;  // by connection id
     std::map<std::string, User> users_;
     std::map<std::string, std::shared_ptr<Conference>> conferences_;
+    // What the history needs of a live conference: its start and who joined it.
+    struct ConferenceRecord {
+        std::int64_t startedAt = 0;
+        std::set<std::string> joined;
+    };
+    std::map<std::string, ConferenceRecord> history_;
+    std::map<std::string, std::vector<OMEndedConferenceActivity>> endedConferences_;  // by user
     ConferenceMediaMaker* mediaMaker_;  // null: conferences have no media
     const std::shared_ptr<RequestJournal> journal_;
     const std::shared_ptr<MailOutbox> mailOutbox_ = std::make_shared<MailOutbox>();

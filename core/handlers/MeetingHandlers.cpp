@@ -42,11 +42,18 @@ std::shared_ptr<MeetingResult> CreateMeetingHandler::handleOnSession(
     if (!answer) {
         return nullptr;
     }
+    const std::string id = textOf(answer->meeting().meetingId());
     auto result = std::make_shared<MeetingResult>();
-    result->meeting = meetingRepository->meetingWithId(textOf(answer->meeting().meetingId()));
+    result->meeting = meetingRepository->meetingWithId(id);
     if (!result->meeting) {
-        result->meeting = Meeting::meetingWithProtocolMeeting(answer->meeting(), meetingFactory());
-        meetingRepository->addObject(result->meeting);
+        auto made = Meeting::meetingWithProtocolMeeting(answer->meeting(), meetingFactory());
+        meetingRepository->addObject(made);
+        // The repository's own load may have filed the meeting meanwhile: the cached
+        // object is the one to answer, whichever came first.
+        result->meeting = meetingRepository->meetingWithId(id);
+        if (!result->meeting) {
+            result->meeting = std::move(made);
+        }
     }
     return result;
 }

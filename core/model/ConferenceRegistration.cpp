@@ -3,6 +3,7 @@
 #include "core/model/ActiveConferenceActivity.h"
 #include "core/model/Conference.h"
 #include "core/model/ConferenceInfo.h"
+#include "core/model/ConferenceInfoReader.h"
 #include "core/model/ConferenceMediaFactory.h"
 #include "core/model/ConferenceSettings.h"
 #include "core/model/ContactInvitation.h"
@@ -21,4 +22,5 @@ void registerConferenceClasses(platform::di::Container& container) {
     container.registerClasses<AudioService>();
     container.registerClasses<NoConferenceMediaFactory>();
     container.bind<ConferenceMediaFactory, NoConferenceMediaFactory>();
+    registerConferenceInfoReader(container);
 }

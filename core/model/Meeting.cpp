@@ -44,8 +44,10 @@ ParticipantList Meeting::participantsListWithProtoList(
 void Meeting::applyInformations(const OMMeeting& message) {
     setParticipantsList(participantsListWithProtoList(message.participantsList()));
     setLastReadDate(Event::dateFromMilliseconds(message.readTimestamp()));
-    // The conference information is kept once the conference model reads it.
-    setConferenceInfo(nullptr);
+    setConferenceInfo(
+        message.hasConferenceInfo() && conferenceInfoReader
+            ? conferenceInfoReader->conferenceInfoFromProtocol(message.conferenceInfo())
+            : nullptr);
 }
 
 void Meeting::updateInformationsWithProtocolMeeting(const OMMeeting& message) {

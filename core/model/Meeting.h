@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/AttributedText.h"
+#include "core/model/ConferenceInfoReading.h"
 #include "core/model/Event.h"
 #include "core/model/MeetingEvent.h"
 #include "core/model/ShortProfile.h"
@@ -39,6 +40,7 @@ class Meeting : public KTBusinessObject {
     static void declareInjections(platform::di::Injections<Meeting>& in) {
         in.factory("eventFactory", &Meeting::eventFactory);
         in.factory("shortProfileFactory", &Meeting::shortProfileFactory);
+        in.property("conferenceInfoReader", &Meeting::conferenceInfoReader);
     }
 
     // The fonts of a participant's first and last name in the meetings list.
@@ -80,11 +82,13 @@ class Meeting : public KTBusinessObject {
 
     KTIdentifierValue identifier() override;
     std::vector<std::string> excludedKeyPathForUpdate() const override {
-        return {"eventFactory", "shortProfileFactory"};
+        return {"eventFactory", "shortProfileFactory", "conferenceInfoReader"};
     }
 
     platform::di::Factory<MeetingEvent> eventFactory;
     platform::di::Factory<ShortProfile> shortProfileFactory;
+    // None outside a container: the conference is then not read.
+    std::shared_ptr<ConferenceInfoReading> conferenceInfoReader;
 
   private:
     void applyInformations(const OMMeeting& message);

@@ -144,8 +144,9 @@ TEST_F(BadgesTest, TheOwnClearRequestsCarryTheirTimestampAndTypeAndResetTheInvit
     loadBadges();
     auto events = alice.object<EventService>();
     // With no contact event cached the clear reaches 999 ms.
+    std::size_t told = alice.delegate->count();
     events->clearEvents(alice.delegate);
-    ASSERT_TRUE(server().journal().waitForKind(OMRequestRoot::kClearEventsRequestFieldNumber, 1));
+    ASSERT_TRUE(runUntil([&] { return alice.delegate->count() == told + 1; }));
 
     bob.contacts->addContact(guid(kAliceId), bob.delegate);
     ASSERT_TRUE(runUntil([&] { return alice.event(kBobId) != nullptr; }));
@@ -157,9 +158,12 @@ TEST_F(BadgesTest, TheOwnClearRequestsCarryTheirTimestampAndTypeAndResetTheInvit
     for (const auto& [badgeType, protocolType] : types) {
         pushCounters({{3, 5}});
         ASSERT_TRUE(runUntil([&] { return valueOf(Badge::kConferenceInvitation) == 5; }));
+        told = alice.delegate->count();
         events->clearEventsOfType(badgeType, alice.delegate);
-        EXPECT_TRUE(runUntil([&] { return valueOf(Badge::kConferenceInvitation) == 0; }))
-            << badgeType;
+        EXPECT_TRUE(runUntil([&] {
+            return alice.delegate->count() == told + 1 &&
+                   valueOf(Badge::kConferenceInvitation) == 0;
+        })) << badgeType;
     }
 
     auto sent = server().journal().entriesOfKind(OMRequestRoot::kClearEventsRequestFieldNumber);
@@ -179,8 +183,9 @@ TEST_F(BadgesTest, TheOwnClearRequestsCarryTheirTimestampAndTypeAndResetTheInvit
 
 TEST_F(BadgesTest, IncrementsFromAnotherThreadAllLandAmongCounterPushes) {
     loadBadges();
-    pushCounters({{1, 0}});
-    ASSERT_TRUE(runUntil([&] { return valueOf(Badge::kLiveConference) == 0; }));
+    // A count the load did not give, so that the push is known to have landed.
+    pushCounters({{1, 5}});
+    ASSERT_TRUE(runUntil([&] { return valueOf(Badge::kLiveConference) == 5; }));
     constexpr int kIncrements = 200;
     std::thread creator([&] {
         for (int i = 0; i < kIncrements; ++i) {
@@ -193,7 +198,7 @@ TEST_F(BadgesTest, IncrementsFromAnotherThreadAllLandAmongCounterPushes) {
     }
     creator.join();
     EXPECT_TRUE(runUntil([&] {
-        return valueOf(Badge::kLiveConference) == kIncrements && valueOf(Badge::kMeeting) == 20;
+        return valueOf(Badge::kLiveConference) == 5 + kIncrements && valueOf(Badge::kMeeting) == 20;
     }));
 }
 

@@ -3,6 +3,7 @@
 // pushes, and the scheduling and cancelling of conferences.
 #include "core/connection/requests/RequestBuilder.h"
 #include "core/connection/requests/RequestExecutor.h"
+#include "core/model/ConferenceInfo.h"
 #include "core/model/Meeting.h"
 #include "core/repositories/MeetingRepository.h"
 #include "core/requests/ConferenceRequests.h"
@@ -71,11 +72,14 @@ TEST_F(MeetingsTest, TheListLoadsFortyTwoAndTheMeetingPushesKeepBobCurrent) {
     auto meeting = meetingOfAliceAndBob();
     ASSERT_TRUE(meeting);
     auto loads = server().journal().entriesOfKind(OMRequestRoot::kLoadMeetingsRequestFieldNumber);
-    ASSERT_EQ(loads.size(), 1U);
-    const auto& asked = loads[0].request.GetExtension(OMRequestRoot::load_meetings_request);
-    EXPECT_EQ(asked.nb_meetings(), 42);
-    EXPECT_EQ(asked.last_timestamp(), 0);
-    EXPECT_TRUE(asked.has_last_meeting_id());
+    // Bob's load, and alice's, which the creation's look-up starts.
+    ASSERT_FALSE(loads.empty());
+    for (const auto& load : loads) {
+        const auto& asked = load.request.GetExtension(OMRequestRoot::load_meetings_request);
+        EXPECT_EQ(asked.nb_meetings(), 42);
+        EXPECT_EQ(asked.last_timestamp(), 0);
+        EXPECT_TRUE(asked.has_last_meeting_id());
+    }
 
     // The creator's own cache holds the new meeting; bob's the pushed one.
     EXPECT_EQ(aliceMeetings.repository->meetingWithId(meeting->meetingId()->string()), meeting);
@@ -92,9 +96,12 @@ TEST_F(MeetingsTest, TheListLoadsFortyTwoAndTheMeetingPushesKeepBobCurrent) {
     OMMeeting* pushed = updated->add_meetings();
     pushed->set_meeting_id(wireId(meeting->meetingId()->string().c_str()));
     pushed->add_participants()->set_nickname("carol");
+    pushed->mutable_conference_info()->set_conference_title("Weekly");
     server().pushToUser(wireId(kBobId), again);
     ASSERT_TRUE(runUntil([&] { return bobs->participantsList().size() == 1; }));
     EXPECT_EQ(bobs->meetingEventsList().size(), 1U);
+    ASSERT_TRUE(bobs->conferenceInfo());
+    EXPECT_EQ(bobs->conferenceInfo()->summary(), "Weekly");
     EXPECT_EQ(bobMeetings.repository->getAllObjects().size(), 1U);
 }
 
