@@ -10,8 +10,6 @@
 #include "core/model/ShortProfile.h"
 #include "core/requests/ProfileResults.h"
 #include "platform/log/Log.h"
-#include "platform/runloop/MainQueue.h"
-#include "toolkit/KTGUID.h"
 
 namespace {
 
@@ -22,14 +20,11 @@ constexpr std::string_view kTag = "AvatarStatusViewController";
 // The number is measured wider than initials are.
 constexpr double kTextMeasuringWidth = 300;
 
-std::optional<std::string> photoText(const std::shared_ptr<ShortProfile>& profile) {
-    return profile ? KTGUID::stringWithCFUUIDRef(profile->photoId()) : std::nullopt;
-}
-
 }  // namespace
 
 AvatarStatusViewController::AvatarStatusViewController(const QRect& frame, QWidget* parent)
-    : NSViewColor(frame, parent) {
+    : NSViewColor(frame, parent),
+      AvatarLoader(static_cast<KTBusinessObjectUpdateDelegate&>(*this)) {
     const double width = frame.width();
     const double height = frame.height();
     avatarImageView_ = new AvatarImageView(this);
@@ -40,11 +35,7 @@ AvatarStatusViewController::AvatarStatusViewController(const QRect& frame, QWidg
     defaultImage_ = ombrel::ui::imageNamed(QStringLiteral("defaultavatar.png")).toImage();
 }
 
-AvatarStatusViewController::~AvatarStatusViewController() {
-    if (profile_) {
-        profile_->removeDelegate(this);
-    }
-}
+AvatarStatusViewController::~AvatarStatusViewController() = default;
 
 QColor AvatarStatusViewController::colorForPresence(std::int32_t presence) {
     switch (presence) {
@@ -101,98 +92,25 @@ void AvatarStatusViewController::requestWithIdDidSucceedWithResult(const KTReque
         return;
     }
     if (auto avatarResult = requestResultAs<AvatarLoadedResult>(result)) {
-        requestLoadAvatarDidSucceedWithResult(*avatarResult);
+        avatarLoaded(*avatarResult);
     } else {
-        isLoaded_ = false;
+        downloadFailed();
     }
+    avatarDidLoad(std::nullopt);
 }
 
 void AvatarStatusViewController::requestWithIdDidFailWithError(const KTRequestIdentifier&,
                                                                const platform::Error&) {
-    isLoaded_ = false;
-}
-
-void AvatarStatusViewController::requestLoadAvatarDidSucceedWithResult(
-    const AvatarLoadedResult& result) {
-    if (profile_ && KTGUID::stringWithCFUUIDRef(result.photoId) == photoText(profile_)) {
-        if (std::optional<QImage> image = avatar::imageFromBytes(result.avatar)) {
-            avatarImageView_->setImage(image);
-            profile_->saveAvatar(result.avatar);
-            cachedImage_ = image;
-            loadAvatarImage(*image);
-        }
-    }
-    isLoaded_ = false;
-    tellAvatarDidLoad(std::nullopt);
-}
-
-void AvatarStatusViewController::setProfile(std::shared_ptr<ShortProfile> profile) {
-    // Against the photo id the profile had when it was taken: the same profile
-    // object may come back with a new photo.
-    if (photoText(profile) == takenPhoto_) {
-        profile_ = profile;
-        if (cachedImage_) {
-            return;
-        }
-    }
-    if (profile_) {
-        profile_->removeDelegate(this);
-    }
-    profile_ = std::move(profile);
-    takenPhoto_ = photoText(profile_);
-    if (!profile_) {
-        return;
-    }
-    profile_->addDelegate(weak_from_this());
-    loadAvatarView();
-}
-
-void AvatarStatusViewController::loadAvatarView() {
-    if (auto queue = platform::MainQueue::main(); queue && !queue->isMainThread()) {
-        queue->post([weak = weak_from_this()] {
-            if (auto self = weak.lock()) {
-                self->loadAvatarView();
-            }
-        });
-        return;
-    }
-    if (!profile_) {
-        return;
-    }
-    if (!profile_->photoId()) {
-        loadInitialsWithProfile(profile_);
-        return;
-    }
-    if (isLoaded_) {
-        return;
-    }
-    std::optional<std::string> bytes = profile_->loadAvatar(weak_from_this());
-    std::optional<QImage> image = bytes ? avatar::imageFromBytes(*bytes) : std::nullopt;
-    if (image) {
-        cachedImage_ = image;
-        loadAvatarImage(*image);
-    } else {
-        isLoaded_ = true;
-        tellAvatarDidLoad(std::nullopt);
-    }
+    downloadFailed();
 }
 
 void AvatarStatusViewController::loadThumbnailAvatarView() {
     avatarImageView_->setImage(defaultImage_);
-    if (!profile_ || !profile_->photoId()) {
+    // Without a photo the default image stays: no initials here.
+    if (!profile() || !profile()->photoId()) {
         return;
     }
-    std::optional<std::string> bytes = profile_->loadAvatarThumbnail(weak_from_this());
-    std::optional<QImage> thumbnail = bytes ? avatar::imageFromBytes(*bytes) : std::nullopt;
-    avatarImageView_->setImage(thumbnail);
-    if (!thumbnail) {
-        return;
-    }
-    loadAvatarImage(*thumbnail);
-    if (loadBig_) {
-        isLoaded_ = false;
-        loadAvatarView();
-    }
+    loadThumbnail();
 }
 
 void AvatarStatusViewController::loadInitialsWithProfile(
@@ -204,22 +122,10 @@ void AvatarStatusViewController::loadInitialsWithProfile(
     // Drawn letters are only shown: the profile's files hold photos alone.
     displayAvatarImage(
         avatar::drawText(avatar::initialsOfProfile(*profile), geometry::kInitialsImageSide));
-    tellAvatarDidLoad(std::nullopt);
+    avatarDidLoad(std::nullopt);
 }
 
-void AvatarStatusViewController::loadAvatarImage(const QImage& image) {
-    displayAvatarImage(image);
-    tellAvatarDidLoad(image);
-}
-
-void AvatarStatusViewController::displayAvatarImage(const QImage& image) {
-    if (!isLoaded_) {
-        cachedImage_ = image;
-    }
-    avatarImageView_->setImage(image);
-}
-
-void AvatarStatusViewController::tellAvatarDidLoad(const std::optional<QImage>& image) {
+void AvatarStatusViewController::avatarDidLoad(const std::optional<QImage>& image) {
     if (auto listener = delegate_.lock()) {
         listener->avatarDidLoad(image);
     }

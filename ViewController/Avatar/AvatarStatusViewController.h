@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewController/Avatar/AvatarImageView.h"
+#include "ViewController/Avatar/AvatarLoader.h"
 #include "ViewController/Controls/NSViewColor.h"
 #include "ViewController/Geometry/Rect.h"
 #include "toolkit/KTAsyncRequestDelegate.h"
@@ -36,6 +37,7 @@ class AvatarStatusDelegate {
 class AvatarStatusViewController : public NSViewColor,
                                    public KTAsyncRequestDelegate,
                                    public KTBusinessObjectUpdateDelegate,
+                                   public AvatarLoader,
                                    public std::enable_shared_from_this<AvatarStatusViewController> {
     Q_OBJECT
 
@@ -48,14 +50,10 @@ class AvatarStatusViewController : public NSViewColor,
 
     void setContact(std::shared_ptr<Contact> contact);
     const std::shared_ptr<Contact>& contact() const { return contact_; }
-    void setProfile(std::shared_ptr<ShortProfile> profile);
-    const std::shared_ptr<ShortProfile>& profile() const { return profile_; }
     void updatePresence(std::int32_t presence);
     void setNumber(unsigned int count);
-    void loadAvatarView();
     void loadThumbnailAvatarView();
-    void loadInitialsWithProfile(const std::shared_ptr<ShortProfile>& profile);
-    void setLoadBig(bool loadBig) { loadBig_ = loadBig; }
+    void loadInitialsWithProfile(const std::shared_ptr<ShortProfile>& profile) override;
     void setDelegate(std::weak_ptr<AvatarStatusDelegate> delegate) {
         delegate_ = std::move(delegate);
     }
@@ -64,8 +62,6 @@ class AvatarStatusViewController : public NSViewColor,
 
     NSViewColor* statusView() const { return statusView_; }
     AvatarImageView* avatarImageView() const { return avatarImageView_; }
-    const std::optional<QImage>& cachedImage() const { return cachedImage_; }
-    bool isLoaded() const { return isLoaded_; }
 
     // KTAsyncRequestDelegate.
     void requestWithIdDidSucceedWithResult(const KTRequestIdentifier& identifier,
@@ -79,22 +75,24 @@ class AvatarStatusViewController : public NSViewColor,
     void objectHadMultiplePropertiesUpdated(
         const std::shared_ptr<KTBusinessObject>& object) override;
 
+  protected:
+    // AvatarLoader.
+    AvatarImageView& imageView() const override { return *avatarImageView_; }
+    std::weak_ptr<AvatarLoader> weakLoader() override { return weak_from_this(); }
+    std::weak_ptr<KTAsyncRequestDelegate> requestDelegate() override { return weak_from_this(); }
+    std::weak_ptr<KTBusinessObjectUpdateDelegate> updateDelegate() override {
+        return weak_from_this();
+    }
+    void avatarDidLoad(const std::optional<QImage>& image) override;
+    void downloadStarted() override { avatarDidLoad(std::nullopt); }
+
   private:
-    void requestLoadAvatarDidSucceedWithResult(const AvatarLoadedResult& result);
-    void loadAvatarImage(const QImage& image);
-    void displayAvatarImage(const QImage& image);
-    void tellAvatarDidLoad(const std::optional<QImage>& image);
     std::int32_t contactPresence() const;
 
     QPointer<AvatarImageView> avatarImageView_;
     QPointer<NSViewColor> statusView_;
-    std::shared_ptr<ShortProfile> profile_;
-    std::optional<std::string> takenPhoto_;
     std::shared_ptr<Contact> contact_;
     std::weak_ptr<AvatarStatusDelegate> delegate_;
     QImage defaultImage_;
-    std::optional<QImage> cachedImage_;
-    bool isLoaded_ = false;
-    bool loadBig_ = false;
     ombrel::ui::geometry::Rect desiredFrame_;
 };

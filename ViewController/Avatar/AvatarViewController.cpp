@@ -6,23 +6,18 @@
 #include "ViewController/Shell/QtGeometry.h"
 #include "core/model/ShortProfile.h"
 #include "core/requests/ProfileResults.h"
-#include "platform/runloop/MainQueue.h"
-#include "toolkit/KTGUID.h"
 
 namespace {
 
 namespace geometry = ombrel::ui::geometry;
 namespace avatar = ombrel::ui::avatar;
 
-// The text of the profile's photo id; none without a profile or a photo.
-std::optional<std::string> photoText(const std::shared_ptr<ShortProfile>& profile) {
-    return profile ? KTGUID::stringWithCFUUIDRef(profile->photoId()) : std::nullopt;
-}
-
 }  // namespace
 
 AvatarViewController::AvatarViewController(std::int32_t style, QWidget& container)
-    : viewStyle_(style), borderWidth_(style == 0 ? 0.0 : geometry::kBorderedAvatarBorder) {
+    : AvatarLoader(static_cast<KTBusinessObjectUpdateDelegate&>(*this)),
+      viewStyle_(style),
+      borderWidth_(style == 0 ? 0.0 : geometry::kBorderedAvatarBorder) {
     const double width = container.width();
     const double height = container.height();
     view_ = new QWidget(&container);
@@ -33,90 +28,27 @@ AvatarViewController::AvatarViewController(std::int32_t style, QWidget& containe
     view_->show();
     onRequestSuccess("LoadAvatar", [this](const std::any& result) {
         if (auto loaded = requestResultAs<AvatarLoadedResult>(result)) {
-            requestLoadAvatarDidSucceedWithResult(*loaded);
+            avatarLoaded(*loaded);
         } else {
-            isLoaded_ = false;
+            downloadFailed();
         }
     });
-    onRequestFailure("LoadAvatar", [this](const platform::Error&) { isLoaded_ = false; });
+    onRequestFailure("LoadAvatar", [this](const platform::Error&) { downloadFailed(); });
 }
 
 AvatarViewController::~AvatarViewController() {
-    if (profile_) {
-        profile_->removeDelegate(this);
-    }
     delete view_.data();
 }
 
-void AvatarViewController::setProfile(std::shared_ptr<ShortProfile> profile) {
-    // Against the photo id the profile had when it was taken: the same profile
-    // object may come back with a new photo.
-    if (photoText(profile) == takenPhoto_) {
-        profile_ = profile;
-        if (cachedImage_) {
-            return;
-        }
-    }
-    if (profile_) {
-        profile_->removeDelegate(this);
-    }
-    profile_ = std::move(profile);
-    takenPhoto_ = photoText(profile_);
-    if (!profile_) {
-        return;
-    }
-    profile_->addDelegate(weak_from_this());
-    loadAvatarView();
-}
-
-void AvatarViewController::loadAvatarView() {
-    if (auto queue = platform::MainQueue::main(); queue && !queue->isMainThread()) {
-        queue->post([weak = weak_from_this()] {
-            if (auto self = weak.lock()) {
-                self->loadAvatarView();
-            }
-        });
-        return;
-    }
-    if (!profile_) {
-        return;
-    }
-    if (!profile_->photoId()) {
-        loadInitialsWithProfile(profile_);
-        return;
-    }
-    if (isLoaded_) {
-        return;
-    }
-    std::optional<std::string> bytes = profile_->loadAvatar(weak_from_this());
-    std::optional<QImage> image = bytes ? avatar::imageFromBytes(*bytes) : std::nullopt;
-    if (image) {
-        cachedImage_ = image;
-        loadAvatarImage(*image);
-    } else {
-        isLoaded_ = true;
-    }
-}
-
 void AvatarViewController::loadThumbnailAvatarView() {
-    if (!profile_) {
+    if (!profile()) {
         return;
     }
-    if (!profile_->photoId()) {
-        loadInitialsWithProfile(profile_);
+    if (!profile()->photoId()) {
+        loadInitialsWithProfile(profile());
         return;
     }
-    std::optional<std::string> bytes = profile_->loadAvatarThumbnail(weak_from_this());
-    std::optional<QImage> thumbnail = bytes ? avatar::imageFromBytes(*bytes) : std::nullopt;
-    avatarImageView_->setImage(thumbnail);
-    if (!thumbnail) {
-        return;
-    }
-    loadAvatarImage(*thumbnail);
-    if (loadBig_) {
-        isLoaded_ = false;
-        loadAvatarView();
-    }
+    loadThumbnail();
 }
 
 void AvatarViewController::loadInitialsWithProfile(const std::shared_ptr<ShortProfile>& profile) {
@@ -135,35 +67,19 @@ void AvatarViewController::loadInitialsWithNickName(const QString& nickName) {
         avatar::drawText(avatar::initialsOfNickName(nickName), geometry::kInitialsImageSide));
 }
 
-void AvatarViewController::requestLoadAvatarDidSucceedWithResult(const AvatarLoadedResult& result) {
-    if (profile_ && KTGUID::stringWithCFUUIDRef(result.photoId) == photoText(profile_)) {
-        if (std::optional<QImage> image = avatar::imageFromBytes(result.avatar)) {
-            avatarImageView_->setImage(image);
-            profile_->saveAvatar(result.avatar);
-            if (avatarImageView_->width() <= geometry::kSmallAvatarSide ||
-                avatarImageView_->height() <= geometry::kSmallAvatarSide) {
-                const int side = static_cast<int>(geometry::kSmallAvatarSide);
-                *image = image->scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            }
-            cachedImage_ = image;
-            loadAvatarImage(*image);
-        }
+QImage AvatarViewController::fitted(QImage image) const {
+    if (avatarImageView_->width() <= geometry::kSmallAvatarSide ||
+        avatarImageView_->height() <= geometry::kSmallAvatarSide) {
+        const int side = static_cast<int>(geometry::kSmallAvatarSide);
+        return image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    isLoaded_ = false;
+    return image;
 }
 
-void AvatarViewController::loadAvatarImage(const QImage& image) {
-    displayAvatarImage(image);
-    if (auto listener = delegate_.lock()) {
-        listener->avatarDidLoad(image);
+void AvatarViewController::avatarDidLoad(const std::optional<QImage>& image) {
+    if (auto listener = delegate_.lock(); listener && image) {
+        listener->avatarDidLoad(*image);
     }
-}
-
-void AvatarViewController::displayAvatarImage(const QImage& image) {
-    if (!isLoaded_) {
-        cachedImage_ = image;
-    }
-    avatarImageView_->setImage(image);
 }
 
 void AvatarViewController::setEditable(bool editable) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ViewController/Avatar/AvatarLoader.h"
 #include "ViewController/Avatar/RZEditableImageView.h"
 #include "ViewController/Geometry/Rect.h"
 #include "toolkit/KTBaseViewController.h"
@@ -34,6 +35,7 @@ class AvatarViewDelegate {
 class AvatarViewController : public KTBaseViewController,
                              public KTBusinessObjectUpdateDelegate,
                              public RZEditableImageViewDelegate,
+                             public AvatarLoader,
                              public std::enable_shared_from_this<AvatarViewController> {
   public:
     // initWithStyle:inView: — style 0 plain, any other bordered.
@@ -42,16 +44,10 @@ class AvatarViewController : public KTBaseViewController,
     AvatarViewController(const AvatarViewController&) = delete;
     AvatarViewController& operator=(const AvatarViewController&) = delete;
 
-    void setProfile(std::shared_ptr<ShortProfile> profile);
-    const std::shared_ptr<ShortProfile>& profile() const { return profile_; }
-
-    void loadAvatarView();
     void loadThumbnailAvatarView();
-    void loadInitialsWithProfile(const std::shared_ptr<ShortProfile>& profile);
+    void loadInitialsWithProfile(const std::shared_ptr<ShortProfile>& profile) override;
     void loadInitialsWithNickName(const QString& nickName);
 
-    void setLoadBig(bool loadBig) { loadBig_ = loadBig; }
-    bool loadBig() const { return loadBig_; }
     void setEditable(bool editable);
     void setDelegate(std::weak_ptr<AvatarViewDelegate> delegate);
     void setDesiredFrame(const ombrel::ui::geometry::Rect& frame) { desiredFrame_ = frame; }
@@ -61,7 +57,6 @@ class AvatarViewController : public KTBaseViewController,
     void setBorderWidth(double width) { borderWidth_ = width; }
     double borderWidth() const { return borderWidth_; }
     std::int32_t viewStyle() const { return viewStyle_; }
-    bool isLoaded() const { return isLoaded_; }
 
     // The user's touch, for owners that wire one.
     void avatarTouchedAction();
@@ -70,7 +65,6 @@ class AvatarViewController : public KTBaseViewController,
 
     QWidget* view() const { return view_; }
     RZEditableImageView* avatarImageView() const { return avatarImageView_; }
-    const std::optional<QImage>& cachedImage() const { return cachedImage_; }
 
     // KTBusinessObjectUpdateDelegate.
     void objectHadPropertyUpdated(const std::shared_ptr<KTBusinessObject>& object,
@@ -81,21 +75,24 @@ class AvatarViewController : public KTBaseViewController,
     // RZEditableImageViewDelegate.
     void imageViewChanged() override;
 
-  private:
-    void requestLoadAvatarDidSucceedWithResult(const AvatarLoadedResult& result);
-    void loadAvatarImage(const QImage& image);
-    void displayAvatarImage(const QImage& image);
+  protected:
+    // AvatarLoader.
+    AvatarImageView& imageView() const override { return *avatarImageView_; }
+    std::weak_ptr<AvatarLoader> weakLoader() override { return weak_from_this(); }
+    std::weak_ptr<KTAsyncRequestDelegate> requestDelegate() override { return weak_from_this(); }
+    std::weak_ptr<KTBusinessObjectUpdateDelegate> updateDelegate() override {
+        return weak_from_this();
+    }
+    void avatarDidLoad(const std::optional<QImage>& image) override;
+    // An avatar of 48 or less keeps its photo at 48 × 48.
+    QImage fitted(QImage image) const override;
 
+  private:
     std::int32_t viewStyle_;
     double borderWidth_;
     QPointer<QWidget> view_;
     QPointer<RZEditableImageView> avatarImageView_;
-    std::shared_ptr<ShortProfile> profile_;
-    std::optional<std::string> takenPhoto_;
     std::weak_ptr<AvatarViewDelegate> delegate_;
-    std::optional<QImage> cachedImage_;
-    bool isLoaded_ = false;
-    bool loadBig_ = false;
     bool interactionEnabled_ = true;
     ombrel::ui::geometry::Rect desiredFrame_;
 };

@@ -15,8 +15,7 @@
 #include "ui_ProfileSettingsViewController.h"
 
 #include <QBuffer>
-#include <QHeaderView>
-#include <QTableWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,8 +37,8 @@ std::string textOf(const NSTextFieldColor* field) {
 ProfileSettingsViewController::ProfileSettingsViewController()
     : ui_(std::make_unique<Ui::ProfileSettingsViewController>()) {
     ui_->setupUi(this);
-    ui_->emailsTable->setColumnCount(1);
-    ui_->emailsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui_->emailsTable->viewport()->setAutoFillBackground(false);
+    ui_->emailsRows->setAutoFillBackground(false);
     makeCreatorCell();
     registerRequestHandlers();
 }
@@ -60,12 +59,24 @@ NSTextFieldColor* ProfileSettingsViewController::field(const char* name) const {
     return findChild<NSTextFieldColor*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-QTableWidget* ProfileSettingsViewController::emailsTable() const {
+QScrollArea* ProfileSettingsViewController::emailsTable() const {
     return ui_->emailsTable;
 }
 
+int ProfileSettingsViewController::rowCount() const {
+    return static_cast<int>(rows_.size());
+}
+
+int ProfileSettingsViewController::rowHeight(int row) const {
+    return row >= 0 && row < rowCount() && rows_[static_cast<std::size_t>(row)]
+               ? rows_[static_cast<std::size_t>(row)]->height()
+               : 0;
+}
+
 ProfileSettingsCellView* ProfileSettingsViewController::emailRow(int row) const {
-    return qobject_cast<ProfileSettingsCellView*>(ui_->emailsTable->cellWidget(row, 0));
+    return row >= 0 && row < rowCount()
+               ? qobject_cast<ProfileSettingsCellView*>(rows_[static_cast<std::size_t>(row)].data())
+               : nullptr;
 }
 
 void ProfileSettingsViewController::viewDidAppear() {
@@ -152,20 +163,32 @@ void ProfileSettingsViewController::reloadEmails() {
     reloadTable();
 }
 
+void ProfileSettingsViewController::addRow(QWidget* row, int height) {
+    row->setFixedHeight(height);
+    // Above the stretch that keeps the rows at the top.
+    ui_->emailsLayout->insertWidget(ui_->emailsLayout->count() - 1, row);
+    row->show();
+    rows_.emplace_back(row);
+}
+
 void ProfileSettingsViewController::reloadTable() {
-    QTableWidget& table = *ui_->emailsTable;
-    const std::size_t addresses = emailsArray_ ? emailsArray_->size() : 0;
-    const bool withAddRow = addresses < kMaximumEmails;
-    // Out of the table before it deletes the old rows.
+    // The add row keeps its form, and what is typed in it, across reloads.
     cellCreateView_->hide();
+    ui_->emailsLayout->removeWidget(cellCreateView_);
     cellCreateView_->setParent(this);
-    table.clearContents();
-    table.setRowCount(static_cast<int>(addresses + (withAddRow ? 1 : 0)));
+    for (const QPointer<QWidget>& row : rows_) {
+        if (row && row != cellCreateView_) {
+            ui_->emailsLayout->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+    }
+    rows_.clear();
+    const std::size_t addresses = emailsArray_ ? emailsArray_->size() : 0;
     for (std::size_t index = 0; index < addresses; ++index) {
-        const int row = static_cast<int>(index);
-        auto* cell = new ProfileSettingsCellView;
+        auto* cell = new ProfileSettingsCellView(ui_->emailsRows);
         cell->setEmail((*emailsArray_)[index]);
-        cell->setRow(row);
+        cell->setRow(static_cast<int>(index));
         connect(cell->primaryButton(), &QPushButton::clicked, this,
                 [this, target = QPointer<ProfileSettingsCellView>(cell)] {
                     if (target) {
@@ -178,22 +201,15 @@ void ProfileSettingsViewController::reloadTable() {
                         removeEmail(*target);
                     }
                 });
-        table.setCellWidget(row, 0, cell);
-        table.setRowHeight(row, kAddressRowHeight);
+        addRow(cell, kAddressRowHeight);
     }
-    if (!withAddRow) {
-        return;
+    if (addresses < kMaximumEmails) {
+        cellCreateView_->setParent(ui_->emailsRows);
+        ui_->emailsLayout->insertWidget(ui_->emailsLayout->count() - 1, cellCreateView_);
+        cellCreateView_->setFixedHeight(kAddRowHeight);
+        cellCreateView_->show();
+        rows_.emplace_back(cellCreateView_.data());
     }
-    // The add row keeps its form, and what is typed in it, across reloads.
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    cellCreateView_->setParent(holder);
-    layout->addWidget(cellCreateView_);
-    cellCreateView_->show();
-    const int row = static_cast<int>(addresses);
-    table.setCellWidget(row, 0, holder);
-    table.setRowHeight(row, kAddRowHeight);
 }
 
 void ProfileSettingsViewController::makeCreatorCell() {

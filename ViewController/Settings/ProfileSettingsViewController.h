@@ -21,7 +21,7 @@
 class Email;
 class NSViewColor;
 class ProfileSettingsCellView;
-class QTableWidget;
+class QScrollArea;
 class UserProfile;
 
 namespace Ui {
@@ -93,7 +93,10 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
         return emailsArray_;
     }
     NSTextFieldColor* field(const char* name) const;
-    QTableWidget* emailsTable() const;
+    // The address rows and the add row, top down.
+    QScrollArea* emailsTable() const;
+    int rowCount() const;
+    int rowHeight(int row) const;
     // The address row at `row`, or none.
     ProfileSettingsCellView* emailRow(int row) const;
     // The add row's field and button, while the table shows the add row.
@@ -110,6 +113,7 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
     void reloadEmails();
     void reloadTable();
     void makeCreatorCell();
+    void addRow(QWidget* row, int height);
     void fillFields();
     void setUpRules();
     Fields fieldsOfProfile() const;
@@ -129,6 +133,7 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
     std::shared_ptr<AvatarViewController> avatarViewController_;
     std::optional<std::vector<std::shared_ptr<Email>>> emailsArray_;
     QPointer<QWidget> cellCreateView_;
+    std::vector<QPointer<QWidget>> rows_;
     QPointer<NSTextFieldColor> creatorField_;
     QPointer<NSButtonColor> creatorButton_;
     QPointer<ProfileSettingsCellView> currentCellView_;

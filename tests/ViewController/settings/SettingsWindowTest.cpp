@@ -15,7 +15,6 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -70,7 +69,7 @@ class SettingsWindowTest : public SettingsFixture {
         settle();
     }
     ProfileSettingsCellView* row(int index) { return profileTab().emailRow(index); }
-    QTableWidget& table() { return *profileTab().emailsTable(); }
+    ProfileSettingsViewController& table() { return profileTab(); }
 };
 
 TEST_F(SettingsWindowTest,
