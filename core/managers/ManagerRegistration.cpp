@@ -7,10 +7,12 @@
 #include "core/managers/GroupManager.h"
 #include "core/managers/LoginManager.h"
 #include "core/managers/UserManager.h"
+#include "core/managers/WhisperManager.h"
 
 void registerManagerClasses(platform::di::Container& container) {
     container.registerClasses<ConferenceDelegateList, ErrorManager, LoginManager>();
     container.registerClasses<UserManager, GroupManager>();
     container.registerClasses<ContactManager, EventManager>();
+    container.registerClasses<WhisperManager>();
     container.bind<ConferenceManaging, ConferenceDelegateList>();
 }

@@ -7,10 +7,11 @@
 #include "core/repositories/FavoriteRepository.h"
 #include "core/repositories/GroupRepository.h"
 #include "core/repositories/ProfileRepository.h"
+#include "core/repositories/WhisperInvitationRepository.h"
 
 void registerRepositoryClasses(platform::di::Container& container) {
     container.registerClasses<GroupRepository, ProfileRepository>();
     container.registerClasses<ContactRepository, ContactEventRepository, FavoriteRepository,
                               EventRepository>();
-    container.registerClasses<ConferenceRepository>();
+    container.registerClasses<ConferenceRepository, WhisperInvitationRepository>();
 }
