@@ -9,11 +9,13 @@
 #include "core/managers/LoginManager.h"
 #include "core/managers/MeetingManager.h"
 #include "core/managers/UserManager.h"
+#include "core/managers/WhisperManager.h"
 
 void registerManagerClasses(platform::di::Container& container) {
     container.registerClasses<ConferenceDelegateList, ErrorManager, LoginManager>();
     container.registerClasses<UserManager, GroupManager>();
     container.registerClasses<ContactManager, EventManager>();
     container.registerClasses<BadgeManager, MeetingManager, ChatManager>();
+    container.registerClasses<WhisperManager>();
     container.bind<ConferenceManaging, ConferenceDelegateList>();
 }

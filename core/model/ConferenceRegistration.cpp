@@ -12,11 +12,12 @@
 #include "core/model/EndedConferenceActivity.h"
 #include "core/model/Invitation.h"
 #include "core/model/ScheduledConferenceActivity.h"
+#include "core/model/WhisperInvitation.h"
 #include "core/services/AudioService.h"
 
 void registerConferenceClasses(platform::di::Container& container) {
     container.registerClasses<Conference, DemoConference, ConferenceInfo, ConferenceSettings>();
-    container.registerClasses<Invitation, ContactInvitation>();
+    container.registerClasses<Invitation, ContactInvitation, WhisperInvitation>();
     container.registerClasses<ActiveConferenceActivity, DemoConferenceActivity,
                               EndedConferenceActivity, ScheduledConferenceActivity>();
     container.registerClasses<AudioService>();

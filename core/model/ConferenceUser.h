@@ -24,6 +24,14 @@ struct ConferenceUserStatus {
     static constexpr std::int32_t kDeclined = -1;
 };
 
+// Whisper statuses of a participant: the last whisper push about it.
+struct WhisperUserStatus {
+    static constexpr std::int32_t kNone = 0;
+    static constexpr std::int32_t kAccepted = 1;
+    static constexpr std::int32_t kDeclined = 2;
+    static constexpr std::int32_t kLeft = 3;
+};
+
 // One person in a conference as the client sees it: the status with its ringing
 // countdown, the public profile, the whisper flags, the device and send quality,
 // and the audio state through which the conference window's placement, level

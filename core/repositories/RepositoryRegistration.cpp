@@ -10,12 +10,13 @@
 #include "core/repositories/GroupRepository.h"
 #include "core/repositories/MeetingRepository.h"
 #include "core/repositories/ProfileRepository.h"
+#include "core/repositories/WhisperInvitationRepository.h"
 
 void registerRepositoryClasses(platform::di::Container& container) {
     container.registerClasses<GroupRepository, ProfileRepository>();
     container.registerClasses<ContactRepository, ContactEventRepository, FavoriteRepository,
                               EventRepository>();
     container.registerClasses<AddressBookRepository>();
-    container.registerClasses<ConferenceRepository>();
+    container.registerClasses<ConferenceRepository, WhisperInvitationRepository>();
     container.registerClasses<BadgeRepository, MeetingRepository>();
 }

@@ -8,6 +8,7 @@
 #include "core/services/AvatarImageSettings.h"
 #include "core/services/BackgroundService.h"
 #include "core/services/BadgeService.h"
+#include "core/services/ConferenceService.h"
 #include "core/services/ContactService.h"
 #include "core/services/EventService.h"
 #include "core/services/ExternalNetworkAuthenticator.h"
@@ -24,6 +25,7 @@
 #include "core/services/SocialNetworkService.h"
 #include "core/services/TimerService.h"
 #include "core/services/WebCookieStore.h"
+#include "core/services/WhisperService.h"
 #include "platform/defaults/UserDefaults.h"
 
 void registerServiceClasses(platform::di::Container& container) {
@@ -35,6 +37,7 @@ void registerServiceClasses(platform::di::Container& container) {
     container.registerClasses<ProfileService, GroupService>();
     container.registerClasses<ContactService, EventService>();
     container.registerClasses<BadgeService, MeetingService>();
+    container.registerClasses<ConferenceService, WhisperService>();
     container.bind<TimerServicing, TimerService>();
     container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator,
                               SocialNetworkService>();

@@ -5,11 +5,13 @@
 #include "Media/spatial/EarTables.h"
 #include "Media/spatial/SpectralBinauralContext.h"
 #include "core/model/AudioSession.h"
+#include "core/model/ConferenceRegistration.h"
 #include "core/model/ConferenceUser.h"
 #include "core/model/MediaAPIMaker.h"
 #include "platform/audio/MemorySink.h"
 #include "platform/audio/SignalGenerator.h"
 #include "platform/audio/VirtualAudioDevice.h"
+#include "platform/di/Container.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "tests/platform/audio/Goertzel.h"
@@ -259,6 +261,35 @@ TEST_F(AudioSessionSound, TheWindowPicksDevicesByTheirIdsAndReadsTheLevels) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(eventually([&] { return a.session->getVuMeterLevelofUser(a.id) > 0.0; }));
     EXPECT_TRUE(eventually([&] { return aInB->vuMeter() > 0.0; }));
+}
+
+// Each client core makes its conferences' media over the engine settings of its
+// own container: here, a virtual sound card each, told apart by their speakers.
+TEST_F(AudioSessionSound, EachCoreMakesItsConferencesMediaOverItsOwnEngineSettings) {
+    auto settings = std::make_shared<AudioSettings>(std::make_shared<StunSettings>("", 0));
+    for (const char* core : {"core-a", "core-b"}) {
+        SCOPED_TRACE(core);
+        audio::VirtualAudioDeviceSettings deviceSettings;
+        deviceSettings.playoutDevices = {{"Speakers", core}};
+        auto engine = std::make_shared<MediaEngineSettings>();
+        engine->deviceModule = std::make_shared<audio::VirtualAudioDevice>(deviceSettings);
+        engine->network.ignoreLoopback = false;
+        engine->network.allowedInterfaces = {"lo"};
+
+        platform::di::Container container;
+        container.registerInstance(engine);
+        registerConferenceMedia(container);
+        registerConferenceClasses(container);  // gives way to the engine's binding
+        auto media = container.object<ConferenceMediaFactory>()->makeMedia("LOCAL", settings);
+        ASSERT_TRUE(std::dynamic_pointer_cast<MediaAPI>(media));
+        EXPECT_EQ(media->getDevicesList(), (AudioSession::Devices{{1, core}}));
+        media->stop();
+    }
+
+    // A core without the engine makes none, and its sessions start without media.
+    platform::di::Container bare;
+    registerConferenceClasses(bare);
+    EXPECT_FALSE(bare.object<ConferenceMediaFactory>()->makeMedia("LOCAL", settings));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -493,6 +494,81 @@ TEST_F(ConferenceModel, TheConferencesRequestsCarryTheConference) {
     auto settings = object<ConferenceSettings>();
     settings->setMaxInvitesInConference(3);
     EXPECT_EQ(settings->maxInvitesInConference(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Ringing timers fire while a request executor's handler changes the same
+// conference (answers, device types, new invitations, through the conference's
+// own posting to the main thread) and the main thread reads and places its
+// participants, as the conference window does.
+TEST_F(ConferenceModel, RingingTimersAHandlerAndTheWindowShareAConferenceSafely) {
+    auto conference = newConference();
+    auto reports = std::make_shared<ombrel::testing::ConferenceReports>();
+    conference->addDelegate(reports);
+    conference->initCoreMediaWithUserId(localId);
+
+    constexpr int kCount = 30;
+    std::vector<KTGUID> invitedIds;
+    for (int i = 0; i < kCount; ++i) {
+        invitedIds.push_back(KTGUID::random());
+        // Deadlines spread over the next half second.
+        conference->addPendingUser(profile(invitedIds.back(), "guest"),
+                                   nowMs() - 30000 + 20 + 15 * i);
+    }
+    std::vector<KTGUID> lateIds;
+    for (int i = 0; i < kCount / 2; ++i) {
+        lateIds.push_back(KTGUID::random());
+    }
+
+    std::atomic<int> handled{0};
+    {
+        platform::SerialQueue executor("handler");
+        for (int i = 0; i < kCount; i += 2) {
+            executor.asyncAfter(std::chrono::milliseconds(8 * i), [&, i] {
+                SdpDescription answer("answer", "v=0");
+                answer.setSsrc(static_cast<std::uint32_t>(100 + i));
+                conference->setAnswerForParticipant(answer, invitedIds[i], {}, 2);
+                conference->updateConferenceUserWithDeviceType(invitedIds[i], 1);
+                conference->addPendingUser(profile(lateIds[i / 2], "late"), 0);
+                (void)conference->createOfferForParticipant(invitedIds[i + 1]);
+                ++handled;
+            });
+        }
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < until) {
+            mainQueue().drain();
+            for (const auto& [id, user] : conference->users()) {
+                user->updatePosition(0.3, 0.6);
+                (void)user->vuMeter();
+                (void)user->stringStatus();
+                (void)user->deviceType();
+            }
+            bool settled = handled == kCount / 2 &&
+                           conference->users().size() == static_cast<std::size_t>(kCount * 3 / 2);
+            for (const auto& [id, user] : conference->users()) {
+                settled = settled && user->status() != Status::kRinging;
+            }
+            if (settled) {
+                break;
+            }
+        }
+    }
+    mainQueue().drain();
+    ASSERT_EQ(conference->users().size(), static_cast<std::size_t>(kCount * 3 / 2));
+    for (int i = 0; i < kCount; ++i) {
+        auto user = conference->userWithId(invitedIds[i]);
+        ASSERT_TRUE(user) << i;
+        EXPECT_EQ(user->status(), i % 2 == 0 ? Status::kOnAir : Status::kNoResponse) << i;
+        EXPECT_EQ(user->deviceType(), i % 2 == 0 ? 1 : 0) << i;
+    }
+    for (const KTGUID& id : lateIds) {
+        EXPECT_EQ(conference->userWithId(id)->status(), Status::kNoResponse);
+    }
+    EXPECT_TRUE(reports->allOnMainThread);
+    conference->stopMediaSession();
 }
 
 }  // namespace
