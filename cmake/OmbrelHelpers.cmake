@@ -48,11 +48,12 @@ endfunction()
 # ombrel_compile_in_batches(target): with OMBREL_BATCHES (the CI presets), the
 # target's files compile eight to a translation unit. They include the same heavy
 # headers (googletest, the generated protocol, Qt), which are then parsed and their
-# templates compiled once per batch instead of once per file. Its files then share one
-# scope in CI: names local to a file (its anonymous namespace, its static functions)
-# must not repeat in another file of the target. A file that cannot share it compiles
-# alone with ombrel_compile_file_alone(<file>...), and so does a file with compile
-# settings of its own or one that Qt's moc or uic reads.
+# templates compiled once per batch instead of once per file. The files of a batch
+# share one scope in CI: files that declare one name at their top level (where a
+# file's own helpers and anonymous namespace live) go to different batches, but a
+# name declared indented, or a macro left defined, reaches the files after it. A file
+# that cannot share a scope compiles alone with ombrel_compile_file_alone(<file>...),
+# and so does a file with compile settings of its own or one that Qt's moc or uic reads.
 # The batches are written by ombrel_write_batches once every folder has added its
 # files. They include their files by their path from the checkout's root
 # ("tests/protocol/FooTest.cpp"), never by an absolute path, so that ccache serves
@@ -116,7 +117,8 @@ function(ombrel_write_batch target index files out)
 endfunction()
 
 # The names a file declares at its top level, where a file's own helpers live (its
-# anonymous namespace is not indented): types, constants, free functions and aliases.
+# anonymous namespace is not indented): types, constants, free functions, aliases
+# and macros.
 # Two files that share one of them go to different batches, so that the idioms every
 # file repeats (a log tag kTag, a colour kWhite, a fixture's helper) never clash.
 function(ombrel_file_scope_names path out)
@@ -128,6 +130,7 @@ function(ombrel_file_scope_names path out)
            types "${text}")
     string(REGEX MATCHALL "${nl}[A-Za-z_][^;=(){}${nl}]* [*&]?${id}[ ]*[=({[]" declarations "${text}")
     string(REGEX MATCHALL "${nl}using ${id} = [^;${nl}]*" aliases "${text}")
+    string(REGEX MATCHALL "${nl}#define ${id}" macros "${text}")
     foreach(match ${types})
         string(REGEX REPLACE "^${nl}(class|struct|union|enum|enum class|enum struct) (${id}).*" "\\2"
                name "${match}")
@@ -143,6 +146,10 @@ function(ombrel_file_scope_names path out)
     foreach(match ${aliases})
         # The same alias in two files is no clash: its whole text is the name.
         string(REGEX REPLACE "[ ${nl}]" "" name "${match}")
+        list(APPEND names ${name})
+    endforeach()
+    foreach(match ${macros})
+        string(REGEX REPLACE "^${nl}#define " "" name "${match}")
         list(APPEND names ${name})
     endforeach()
     list(REMOVE_ITEM names TEST TEST_F TEST_P TYPED_TEST INSTANTIATE_TEST_SUITE_P namespace
