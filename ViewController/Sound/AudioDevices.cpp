@@ -21,6 +21,10 @@ std::shared_ptr<platform::audio::AudioDeviceModule> moduleOf(
 
 }  // namespace
 
+AudioDevices::AudioDevices()
+    : AudioDevices(
+          platform::audio::AudioDeviceSettings{platform::audio::AudioBackend::Virtual, {}, {}}) {}
+
 AudioDevices::AudioDevices(platform::audio::AudioDeviceSettings settings)
     : module_(moduleOf(settings)), makeStreamModule_([settings] {
           return platform::audio::createAudioDeviceModule(settings, nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioDeviceModule.h"
 #include "platform/audio/AudioDeviceModuleFactory.h"
+#include "platform/di/Container.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,11 @@ namespace ombrel::ui {
 // microphone's level). One shared instance of the container.
 class AudioDevices {
   public:
+    static constexpr platform::di::Scope kContainerScope = platform::di::Scope::Shared;
     using ModuleMaker = std::function<std::shared_ptr<platform::audio::AudioDeviceModule>()>;
+
+    // The virtual device, where no one chose a backend (the app does).
+    AudioDevices();
 
     // The backend of the settings; a PulseAudio asked for but silent gives the
     // virtual device, as the sounds' player falls back to it.
