@@ -7,6 +7,7 @@
 #include "ViewController/Layout/NSUITools.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "ViewController/Shell/NotificationCenter.h"
+#include "ViewController/Theme/Theme.h"
 #include "ViewController/Theme/ThemeColors.h"
 #include "platform/log/Log.h"
 #include "ui_AudioSettingsViewController.h"
@@ -127,6 +128,8 @@ NSViewColor* AudioSettingsViewController::microsViewContainer() const {
 
 void AudioSettingsViewController::awakeFromNib() {
     BaseSettingsViewController::awakeFromNib();
+    // A message under the list, not a heading as the tab's other labels are.
+    ui_->textCalibrating->setFont(Theme::defaultFontOfSize(13));
     QStringList names;
     for (const auto& device : audioDevices()) {
         names << qs(device.name);

@@ -6,19 +6,25 @@
 #include "ViewController/Controls/SelectListViewController.h"
 #include "ViewController/Settings/AudioSettingsViewController.h"
 #include "ViewController/Settings/SettingsService.h"
+#include "ViewController/Settings/SettingsViewController.h"
 #include "ViewController/Shell/NotificationCenter.h"
 #include "ViewController/Sound/AudioDeviceSoundPlayer.h"
 #include "platform/audio/MemorySink.h"
 #include "platform/audio/SignalGenerator.h"
 #include "platform/audio/VirtualAudioDevice.h"
+#include "tests/ViewController/app/AppFixture.h"
 #include "tests/ViewController/support/FakeSoundPlayer.h"
 #include "tests/ViewController/support/UiTest.h"
 
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,9 +262,9 @@ TEST_F(AudioSettingsTest, TheLiveLevelsFollowTheChosenMicrophoneWhileTheTabIsSho
 }
 
 TEST_F(AudioSettingsTest, CalibrationLowersTheChosenMicrophoneOnly) {
-    // A loud microphone, 20 ticks of 20 ms.
+    // A loud microphone.
     source_->setAmplitude(1.0);
-    Tab::setSettings({20ms, 400ms, 400ms});
+    Tab::setSettings({20ms, 10000ms, 400ms});
     store(Tab::kMicroSelectedKey, "USB Microphone");
     Tab& tab = makeTab();
     tab.viewDidAppear();
@@ -270,17 +276,18 @@ TEST_F(AudioSettingsTest, CalibrationLowersTheChosenMicrophoneOnly) {
     EXPECT_TRUE(tab.microphoneCalibrateButton()->isInProgress());
     EXPECT_EQ(tab.textCalibrating()->text(),
               "Please speak normaly for 5 seconds, while we are calibrating your microphone");
-    ASSERT_TRUE(
-        processEventsUntil([&] { return !tab.microphoneCalibrateButton()->isInProgress(); }));
-    EXPECT_EQ(tab.textCalibrating()->text(), "Calibration complete, thank you.");
-    // Lowered by 0.9 at each tick while loud: about 0.9^20 = 0.12 (a busy machine
-    // may miss a few ticks).
-    const double ticks = std::log(volumeOf("usb-1")) / std::log(0.9);
-    EXPECT_NEAR(ticks, std::round(ticks), 0.01);
-    EXPECT_GE(ticks, 14.0);
-    EXPECT_LE(ticks, 21.0);
+    // Two seconds of ticks while loud, without the event loop in between.
+    for (int tick = 0; tick < 20; ++tick) {
+        tab.updateInputLevel();
+    }
+    EXPECT_NEAR(volumeOf("usb-1"), std::pow(0.9, 20), 1e-5);
+    EXPECT_NEAR(volumeOf("usb-1"), 0.12, 0.005);
     EXPECT_EQ(volumeOf("builtin-mic"), 0.5f) << "the default microphone is left alone";
 
+    // A second press ends the calibration at once.
+    tab.startCalibration();
+    EXPECT_FALSE(tab.microphoneCalibrateButton()->isInProgress());
+    EXPECT_EQ(tab.textCalibrating()->text(), "Calibration complete, thank you.");
     // Within the completion text's time a press only renews the text.
     const float after = volumeOf("usb-1");
     tab.startCalibration();
@@ -290,13 +297,13 @@ TEST_F(AudioSettingsTest, CalibrationLowersTheChosenMicrophoneOnly) {
     EXPECT_EQ(volumeOf("usb-1"), after);
     ASSERT_TRUE(processEventsUntil([&] { return tab.textCalibrating()->isHidden(); }));
 
-    // A second press ends a calibration at once.
-    Tab::setSettings({20ms, 10000ms, 400ms});
+    // A calibration ends by itself, its timer's ticks having lowered the volume.
+    Tab::setSettings({20ms, 300ms, 400ms});
     tab.startCalibration();
-    EXPECT_TRUE(tab.microphoneCalibrateButton()->isInProgress());
-    tab.startCalibration();
-    EXPECT_FALSE(tab.microphoneCalibrateButton()->isInProgress());
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !tab.microphoneCalibrateButton()->isInProgress(); }));
     EXPECT_EQ(tab.textCalibrating()->text(), "Calibration complete, thank you.");
+    EXPECT_LT(volumeOf("usb-1"), 0.95f);
 
     // A microphone without a volume control cannot be calibrated.
     tab.selectItem(3, tab.microsArray());
@@ -370,6 +377,96 @@ TEST_F(AudioSettingsTest, TheTestLevelsRiseWhileASoundPlays) {
     EXPECT_TRUE(processEventsUntil([&] { return tab.speakersLevelMeter()->level() > 0.05; }));
     tab.ringingTestButton()->click();
     EXPECT_TRUE(processEventsUntil([&] { return tab.ringingLevelMeter()->level() > 0.05; }));
+    tab.stopAllTests();
+}
+
+}  // namespace
+
+namespace {
+
+using ombrel::testing::AppFixture;
+
+class AudioDevicesChangeTest : public AppFixture {};
+
+// Start-up step 13: a plugging reaches the tab through the application and the
+// settings window, from the module's thread by way of the main queue.
+TEST_F(AudioDevicesChangeTest, APluggingReachesTheAudioTab) {
+    launch();
+    auto module = std::dynamic_pointer_cast<VirtualAudioDevice>(
+        container().object<ombrel::ui::AudioDevices>()->module());
+    ASSERT_NE(module, nullptr);
+    int posted = 0;
+    QObject observer;
+    ombrel::ui::NotificationCenter::defaultCenter().addObserver(
+        &observer, QStringLiteral("updateSelectedDevices"), [&] { ++posted; });
+    const auto microphones = module->recordingDevices();
+    module->plugDevices({{"Headset Microphone", "headset-mic"}}, kOutputs);
+    ASSERT_TRUE(processEventsUntil([&] { return posted == 1; }));
+    EXPECT_EQ(SettingsService::stringForKey("audioMicroSelected"),
+              nlohmann::json("Headset Microphone"));
+    auto hasLine = [&](const std::string& text) {
+        const auto lines = log().lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto& l) { return l.text == text; });
+    };
+    EXPECT_TRUE(hasLine("notif:" + microphones.at(0).name));
+
+    // A plugging that only adds: the same displays, no line of a gone device.
+    module->plugDevices({{"Headset Microphone", "headset-mic"}, {"Dock", "dock-mic"}}, kOutputs);
+    ASSERT_TRUE(processEventsUntil([&] { return posted == 2; }));
+    EXPECT_FALSE(hasLine("notif:Headset Microphone"));
+    // A change that neither adds nor removes (a new default) tells nobody.
+    module->plugDevices({{"Headset Microphone", "headset-mic"}, {"Dock", "dock-mic"}}, kOutputs);
+    processEvents();
+    EXPECT_EQ(posted, 2);
+}
+
+// Not a check: with OMBREL_APP_SCREENSHOTS naming a folder, and on a real X server
+// (xvfb-run with QT_QPA_PLATFORM=xcb), the Audio tab in the settings window: its lists
+// with their chosen rows and live levels, a calibration and its end, and the tests in
+// progress, for looking at.
+TEST_F(AudioDevicesChangeTest, Screenshots) {
+    const char* folder = std::getenv("OMBREL_APP_SCREENSHOTS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "OMBREL_APP_SCREENSHOTS names no folder";
+    }
+    platform::audio::VirtualAudioDeviceSettings settings;
+    settings.recordingVolume = 0.8f;
+    auto module = std::make_shared<VirtualAudioDevice>(settings);
+    module->init(nullptr);
+    module->plugDevices(kMicrophones, kOutputs);
+    auto source = std::make_shared<SignalGenerator>(SignalGenerator::tone(440.0, 0.6));
+    container().registerInstance(std::make_shared<ombrel::ui::AudioDevices>(module, [source] {
+        platform::audio::VirtualAudioDeviceSettings capture;
+        capture.recordingDevices = kMicrophones;
+        capture.captureSource = source;
+        auto device = std::make_shared<VirtualAudioDevice>(capture);
+        device->init(nullptr);
+        return std::shared_ptr<platform::audio::AudioDeviceModule>(device);
+    }));
+    SettingsService::setString(std::string("Headset"), std::string(Tab::kSpeakerSelectedKey));
+    launch();
+    auto shoot = [&](const char* name) {
+        settle();
+        processEventsUntil([] { return false; }, 400ms);
+        QWidget& window = *app().window();
+        const QRect area = window.frameGeometry();
+        const QPixmap shot =
+            window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/settings-audio-" + name + ".png"))
+            << name;
+    };
+    app().window()->move(20, 20);
+    app().displaySettings(true);
+    Tab& tab = *app().settingsViewController()->audioSettingsViewController();
+    shoot("lists");
+    tab.startCalibration();
+    shoot("calibrating");
+    tab.startCalibration();
+    shoot("calibration-done");
+    tab.speakersTestButton()->click();
+    tab.ringingTestButton()->click();
+    shoot("tests");
     tab.stopAllTests();
 }
 
