@@ -6,6 +6,7 @@
 #include "ViewController/Shell/QtMainQueue.h"
 #include "ViewController/Shell/UserNotificationCenter.h"
 #include "ViewController/Sound/AudioDeviceSoundPlayer.h"
+#include "ViewController/Sound/AudioDevices.h"
 #include "app/SingleInstance.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/model/MediaAPIMaker.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     auto soundPlayer = std::make_shared<ombrel::ui::AudioDeviceSoundPlayer>(
         platform::audio::AudioDeviceSettings{});
     container->registerInstance<ombrel::ui::SoundPlayer>(soundPlayer);
+    container->registerInstance(
+        std::make_shared<ombrel::ui::AudioDevices>(platform::audio::AudioDeviceSettings{}));
     container->registerInstance<platform::urlopener::UrlOpener>(
         std::make_shared<platform::urlopener::DesktopUrlOpener>());
     auto notificationCenter = std::make_shared<ombrel::ui::UserNotificationCenter>(

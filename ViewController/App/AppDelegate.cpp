@@ -17,14 +17,15 @@
 #include "ViewController/Placeholders/ImportContactsViewController.h"
 #include "ViewController/Placeholders/MeetingDetailsViewController.h"
 #include "ViewController/Placeholders/SchedulingViewController.h"
-#include "ViewController/Settings/SettingsViewController.h"
 #include "ViewController/Resources/Resources.h"
 #include "ViewController/Settings/SettingsService.h"
+#include "ViewController/Settings/SettingsViewController.h"
 #include "ViewController/Shell/LocalizedStrings.h"
 #include "ViewController/Shell/NotificationCenter.h"
 #include "ViewController/Shell/QtGeometry.h"
 #include "ViewController/Shell/UiSettings.h"
 #include "ViewController/Shell/ViewEffects.h"
+#include "ViewController/Sound/AudioDevices.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/connection/client/ClientMessageBuilder.h"
 #include "core/connection/pushes/PushAggregator.h"
@@ -198,7 +199,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     // 12. The window's events.
     window_->setDelegate(weak_from_this());
-    // 13. The capture devices are followed by the audio settings.
+    // 13. Devices plugged in or out, microphones and outputs alike, reach the audio settings.
+    container_->object<ombrel::ui::AudioDevices>()->setChangeHandler(
+        [weak = std::weak_ptr<AppDelegate>(weak_from_this())](const auto& change) {
+            if (auto self = weak.lock()) {
+                if (!change.removed.empty()) {
+                    self->devicesDidChangeRemove();
+                } else {
+                    self->devicesDidChangeAdd();
+                }
+            }
+        });
     // 14.
     refreshDevices();
     // Without a dock, its menu sits on the tray icon (see applicationDockMenu).

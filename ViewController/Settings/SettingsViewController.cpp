@@ -2,7 +2,7 @@
 
 #include "ViewController/Controls/MyTabsView.h"
 #include "ViewController/Controls/NSButtonColor.h"
-#include "ViewController/Placeholders/AudioSettingsViewController.h"
+#include "ViewController/Settings/AudioSettingsViewController.h"
 #include "ViewController/Settings/AuthentificationSettingsViewController.h"
 #include "ViewController/Settings/NetworkSettingsViewController.h"
 #include "ViewController/Settings/ProfileSettingsViewController.h"

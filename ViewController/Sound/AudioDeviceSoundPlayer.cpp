@@ -2,6 +2,7 @@
 
 #include "ViewController/Resources/Resources.h"
 #include "platform/audio/AudioTransport.h"
+#include "platform/audio/AveragePowerMeter.h"
 #include "platform/audio/WavFile.h"
 #include "platform/audio/WavFileSource.h"
 #include "platform/log/Log.h"
@@ -21,8 +22,10 @@ constexpr const char* kLogTag = "Sound";
 // for more after the last sound block it tells the main queue that the sound ended.
 class SoundFeed final : public platform::audio::AudioTransport {
   public:
-    SoundFeed(const platform::audio::WavAudio& audio, std::function<void()> ended)
-        : source_(audio, /*loop=*/false),
+    SoundFeed(const platform::audio::WavAudio& audio, std::size_t channels,
+              std::function<void()> ended)
+        : power(channels, kMeterBlocks),
+          source_(audio, /*loop=*/false),
           fileFrames_(audio.frames()),
           fileRate_(audio.sampleRate),
           ended_(std::move(ended)) {}
@@ -49,8 +52,13 @@ class SoundFeed final : public platform::audio::AudioTransport {
         }
         source_.read(samples, samplesPerChannel, channels, sampleRate);
         delivered_ += samplesPerChannel;
+        power.addBlock(std::span<const std::int16_t>(samples, samplesPerChannel * channels));
         return 0;
     }
+
+    // What the output was handed over the last 0.1 s.
+    static constexpr std::size_t kMeterBlocks = 10;
+    platform::audio::AveragePowerMeter power;
 
   private:
     platform::audio::WavFileSource source_;
@@ -87,7 +95,7 @@ class AudioDeviceSound final : public Sound, public std::enable_shared_from_this
         }
         const std::uint64_t playing = ++generation_;
         std::weak_ptr<AudioDeviceSound> self = weak_from_this();
-        feed_ = std::make_shared<SoundFeed>(audio_, [self, playing] {
+        feed_ = std::make_shared<SoundFeed>(audio_, device->playoutChannels(), [self, playing] {
             if (auto sound = self.lock()) {
                 sound->ended(playing, true);
             }
@@ -113,6 +121,10 @@ class AudioDeviceSound final : public Sound, public std::enable_shared_from_this
     }
 
     bool isPlaying() const override { return device_ != nullptr; }
+
+    float averagePowerForChannel(std::size_t channel) const override {
+        return feed_ ? feed_->power.averagePower(channel) : kSilentPower;
+    }
 
   private:
     // On the main queue: the playing `playing` is over; a report of an earlier one is

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,13 @@ class Sound {
     // Ends the playing at once; false when nothing was playing.
     virtual bool stop() = 0;
     virtual bool isPlaying() const = 0;
+    // The average power of one channel of what the sound handed its output over the
+    // last 0.1 s, in dBFS (a full-scale sine 0 dB); kSilentPower when it plays nothing.
+    static constexpr float kSilentPower = -160.0f;
+    virtual float averagePowerForChannel(std::size_t channel) const {
+        (void)channel;
+        return kSilentPower;
+    }
 
     // The unique id of the output device; empty for the default output. An id that
     // names no device plays on the default output (and is logged).

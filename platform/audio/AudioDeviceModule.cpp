@@ -1,5 +1,7 @@
 #include "platform/audio/AudioDeviceModule.h"
 
+#include "platform/error/PlatformErrors.h"
+
 #include <algorithm>
 
 namespace platform::audio {
@@ -67,6 +69,25 @@ std::optional<std::string> AudioDeviceModule::selectedRecordingDeviceId() const 
 bool AudioDeviceModule::maxMicrophoneVolume(std::uint32_t& volume) const {
     volume = 0;
     return false;
+}
+
+namespace {
+
+bool noVolumeControl(const std::string& uniqueId, Error* error) {
+    setError(error, Error(kAudioDeviceErrorDomain, int(AudioDeviceError::NoVolumeControl),
+                          "The device " + uniqueId + " has no input volume"));
+    return false;
+}
+
+}  // namespace
+
+bool AudioDeviceModule::recordingVolume(const std::string& uniqueId, float& volume, Error* error) {
+    volume = 0;
+    return noVolumeControl(uniqueId, error);
+}
+
+bool AudioDeviceModule::setRecordingVolume(const std::string& uniqueId, float, Error* error) {
+    return noVolumeControl(uniqueId, error);
 }
 
 bool AudioDeviceModule::selectById(AudioDirection direction, const std::string& uniqueId,

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioTransport.h"
 #include "platform/error/Error.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -96,10 +97,21 @@ class AudioDeviceModule {
 
     // The analog microphone volume range; false when the device has no such control.
     virtual bool maxMicrophoneVolume(std::uint32_t& volume) const;
+
+    // The input volume of a recording device by unique id, 0 to 1. False, with the
+    // reason, for a device that is not there or has no volume control.
+    virtual bool recordingVolume(const std::string& uniqueId, float& volume, Error* error);
+    // Sets it, the value kept within 0 to 1; false as above or when it is refused.
+    virtual bool setRecordingVolume(const std::string& uniqueId, float volume, Error* error);
     virtual std::uint16_t playoutDelayMs() const { return 0; }
     virtual std::uint16_t recordingDelayMs() const { return 0; }
 
   protected:
+    // A volume within 0 to 1; what is no number counts as 0.
+    static float clampVolume(float volume) {
+        return volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
+    }
+
     // Called after the selection of a direction changed, outside any lock of the base.
     virtual void selectionChanged(AudioDirection direction) { (void)direction; }
 

@@ -9,7 +9,9 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
+#include <pulse/volume.h>
 
+#include <cmath>
 #include <pthread.h>
 #include <vector>
 
@@ -54,6 +56,32 @@ void onServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
         query->source = info->default_source_name ? info->default_source_name : "";
     }
     pa_threaded_mainloop_signal(query->mainloop, 0);
+}
+
+struct SourceVolumeQuery {
+    pa_threaded_mainloop* mainloop;
+    bool found = false;
+    pa_cvolume volume{};
+};
+
+void onSourceVolume(pa_context*, const pa_source_info* info, int eol, void* userdata) {
+    auto* query = static_cast<SourceVolumeQuery*>(userdata);
+    if (eol == 0 && info != nullptr) {
+        query->found = true;
+        query->volume = info->volume;
+    }
+    pa_threaded_mainloop_signal(query->mainloop, 0);
+}
+
+struct SuccessWait {
+    pa_threaded_mainloop* mainloop;
+    bool succeeded = false;
+};
+
+void onSuccess(pa_context*, int success, void* userdata) {
+    auto* wait = static_cast<SuccessWait*>(userdata);
+    wait->succeeded = success != 0;
+    pa_threaded_mainloop_signal(wait->mainloop, 0);
 }
 
 // Runs one introspection operation to its end; the main loop must be locked.
@@ -280,6 +308,55 @@ int PulseAudioDevice::defaultPlayoutDevice() {
 
 int PulseAudioDevice::defaultRecordingDevice() {
     return indexOfDefault(AudioDirection::Recording);
+}
+
+bool PulseAudioDevice::recordingVolume(const std::string& uniqueId, float& volume, Error* error) {
+    volume = 0;
+    SourceVolumeQuery query{mainloop_};
+    if (context_ != nullptr) {
+        pa_threaded_mainloop_lock(mainloop_);
+        await(mainloop_, pa_context_get_source_info_by_name(context_, uniqueId.c_str(),
+                                                            onSourceVolume, &query));
+        pa_threaded_mainloop_unlock(mainloop_);
+    }
+    if (!query.found || !pa_cvolume_valid(&query.volume)) {
+        setError(error, Error(kAudioDeviceErrorDomain, int(AudioDeviceError::NoSuchDevice),
+                              "No source " + uniqueId));
+        return false;
+    }
+    volume = clampVolume(static_cast<float>(pa_cvolume_avg(&query.volume)) /
+                         static_cast<float>(PA_VOLUME_NORM));
+    return true;
+}
+
+bool PulseAudioDevice::setRecordingVolume(const std::string& uniqueId, float volume, Error* error) {
+    SourceVolumeQuery query{mainloop_};
+    SuccessWait wait{mainloop_};
+    if (context_ != nullptr) {
+        pa_threaded_mainloop_lock(mainloop_);
+        await(mainloop_, pa_context_get_source_info_by_name(context_, uniqueId.c_str(),
+                                                            onSourceVolume, &query));
+        if (query.found && pa_cvolume_valid(&query.volume)) {
+            // Every channel alike, as one input volume control would set them.
+            auto value = static_cast<pa_volume_t>(
+                std::lround(clampVolume(volume) * static_cast<float>(PA_VOLUME_NORM)));
+            pa_cvolume_set(&query.volume, query.volume.channels, value);
+            await(mainloop_, pa_context_set_source_volume_by_name(context_, uniqueId.c_str(),
+                                                                  &query.volume, onSuccess, &wait));
+        }
+        pa_threaded_mainloop_unlock(mainloop_);
+    }
+    if (!query.found) {
+        setError(error, Error(kAudioDeviceErrorDomain, int(AudioDeviceError::NoSuchDevice),
+                              "No source " + uniqueId));
+        return false;
+    }
+    if (!wait.succeeded) {
+        setError(error, Error(kAudioDeviceErrorDomain, int(AudioDeviceError::Refused),
+                              "The server refused the volume of " + uniqueId));
+        return false;
+    }
+    return true;
 }
 
 bool PulseAudioDevice::openStream(AudioDirection direction) {

@@ -53,6 +53,11 @@ class PulseAudioDevice final : public AudioDeviceModule {
     int defaultPlayoutDevice() override;
     int defaultRecordingDevice() override;
 
+    // The source's volume on the server, the mean of its channels; PulseAudio gives
+    // every source one (in hardware or in software).
+    bool recordingVolume(const std::string& uniqueId, float& volume, Error* error) override;
+    bool setRecordingVolume(const std::string& uniqueId, float volume, Error* error) override;
+
     std::uint16_t playoutDelayMs() const override { return playoutDelayMs_.load(); }
     std::uint16_t recordingDelayMs() const override { return recordingDelayMs_.load(); }
 

@@ -1,5 +1,7 @@
 #include "platform/audio/VirtualAudioDevice.h"
 
+#include "platform/error/PlatformErrors.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -60,6 +62,40 @@ void VirtualAudioDevice::plugDevices(std::vector<AudioDeviceInfo> recording,
 bool VirtualAudioDevice::maxMicrophoneVolume(std::uint32_t& volume) const {
     volume = 255;
     return true;
+}
+
+float* VirtualAudioDevice::volumeOf(const std::string& uniqueId, Error* error) {
+    bool present = std::any_of(recordingDevices_.begin(), recordingDevices_.end(),
+                               [&](const AudioDeviceInfo& d) { return d.uniqueId == uniqueId; });
+    if (!present) {
+        setError(error, Error(kAudioDeviceErrorDomain, int(AudioDeviceError::NoSuchDevice),
+                              "No microphone " + uniqueId));
+        return nullptr;
+    }
+    const auto& without = settings_.recordingDevicesWithoutVolume;
+    if (std::find(without.begin(), without.end(), uniqueId) != without.end()) {
+        setError(error, Error(kAudioDeviceErrorDomain, int(AudioDeviceError::NoVolumeControl),
+                              "The microphone " + uniqueId + " has no input volume"));
+        return nullptr;
+    }
+    return &recordingVolumes_.try_emplace(uniqueId, settings_.recordingVolume).first->second;
+}
+
+bool VirtualAudioDevice::recordingVolume(const std::string& uniqueId, float& volume, Error* error) {
+    std::lock_guard lock(devicesMutex_);
+    float* stored = volumeOf(uniqueId, error);
+    volume = stored != nullptr ? *stored : 0.0f;
+    return stored != nullptr;
+}
+
+bool VirtualAudioDevice::setRecordingVolume(const std::string& uniqueId, float volume,
+                                            Error* error) {
+    std::lock_guard lock(devicesMutex_);
+    float* stored = volumeOf(uniqueId, error);
+    if (stored != nullptr) {
+        *stored = clampVolume(volume);
+    }
+    return stored != nullptr;
 }
 
 bool VirtualAudioDevice::openStream(AudioDirection direction) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,10 @@ struct VirtualAudioDeviceSettings {
     std::shared_ptr<PlayoutSink> playoutSink;
     std::vector<AudioDeviceInfo> recordingDevices{{"Virtual Microphone", "virtual-microphone"}};
     std::vector<AudioDeviceInfo> playoutDevices{{"Virtual Speaker", "virtual-speaker"}};
+    // The input volume each microphone starts with; the unique ids of those that
+    // have no volume control.
+    float recordingVolume = 1.0f;
+    std::vector<std::string> recordingDevicesWithoutVolume;
 };
 
 // A sound card without hardware, for tests and machines without a sound server:
@@ -44,6 +49,9 @@ class VirtualAudioDevice final : public AudioDeviceModule {
     int defaultRecordingDevice() override;
 
     bool maxMicrophoneVolume(std::uint32_t& volume) const override;
+    // A stored value per microphone: it changes nothing that the microphone hears.
+    bool recordingVolume(const std::string& uniqueId, float& volume, Error* error) override;
+    bool setRecordingVolume(const std::string& uniqueId, float volume, Error* error) override;
 
     // Replaces the device lists, as a plug or unplug would, and tells the observer.
     void plugDevices(std::vector<AudioDeviceInfo> recording, std::vector<AudioDeviceInfo> playout);
@@ -60,6 +68,9 @@ class VirtualAudioDevice final : public AudioDeviceModule {
     void blockMoved(AudioDirection direction) override;
 
   private:
+    // The stored volume of a microphone that has one, under the devices' lock.
+    float* volumeOf(const std::string& uniqueId, Error* error);
+
     using Clock = std::chrono::steady_clock;
     void pace(Clock::time_point& due) const;
 
@@ -67,6 +78,7 @@ class VirtualAudioDevice final : public AudioDeviceModule {
     std::mutex devicesMutex_;
     std::vector<AudioDeviceInfo> recordingDevices_;
     std::vector<AudioDeviceInfo> playoutDevices_;
+    std::map<std::string, float> recordingVolumes_;
     std::atomic<bool> initialized_{false};
     std::atomic<std::uint64_t> recordedBlocks_{0};
     std::atomic<std::uint64_t> playedBlocks_{0};

@@ -9,6 +9,10 @@ namespace platform::audio {
 inline constexpr std::string_view kPulseAudioErrorDomain = "PulseAudioErrorDomain";
 enum class PulseError { NoServer = 1, StreamFailed = 2 };
 
+// What a device module reports of one device, whatever its backend.
+inline constexpr std::string_view kAudioDeviceErrorDomain = "AudioDeviceErrorDomain";
+enum class AudioDeviceError { NoSuchDevice = 1, NoVolumeControl = 2, Refused = 3 };
+
 inline constexpr std::string_view kWavErrorDomain = "WavFileErrorDomain";
 enum class WavError { CannotOpen = 1, NotWav = 2, Unsupported = 3, Truncated = 4, TooLarge = 5 };
 

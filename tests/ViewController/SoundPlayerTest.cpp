@@ -91,6 +91,19 @@ TEST_F(SoundPlayerTest, StoppingEndsTheSoundAtOnceAndItPlaysAgain) {
     ASSERT_TRUE(processEventsUntil([&] { return ends.size() == 2; }));
 }
 
+TEST_F(SoundPlayerTest, ReportsThePowerOfWhatItPlays) {
+    ombrel::ui::AudioDeviceSoundPlayer player(virtualDevice(1.0));
+    auto sound = player.soundNamed("ombrel_reaching_out");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->averagePowerForChannel(0), ombrel::ui::Sound::kSilentPower);
+    ASSERT_TRUE(sound->play());
+    // The sound's own samples over the last 0.1 s: well above silence, at most full scale.
+    EXPECT_TRUE(processEventsUntil([&] { return sound->averagePowerForChannel(0) > -40.0f; }));
+    EXPECT_LE(sound->averagePowerForChannel(0), 0.0f);
+    sound->stop();
+    EXPECT_EQ(sound->averagePowerForChannel(0), ombrel::ui::Sound::kSilentPower);
+}
+
 TEST_F(SoundPlayerTest, PlaysOnTheChosenDeviceOrElseOnTheDefaultOutput) {
     ombrel::ui::AudioDeviceSoundPlayer player(virtualDevice());
     auto sound = player.soundNamed("ombrel_Login");

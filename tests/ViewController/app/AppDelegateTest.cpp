@@ -80,8 +80,9 @@ TEST_F(AppDelegateTest, AFirstStartTurnsBothOptionsOnAndShowsTheLogInScreenInANa
     EXPECT_EQ(maximum(), QSize(320, 1000));
     EXPECT_THAT(app().loginViewController()->calls(), ElementsAre("hidePopup", "viewDidAppear"));
     EXPECT_EQ(reachability->host(), "127.0.0.1");
-    EXPECT_THAT(app().settingsViewController()->audioSettingsViewController()->calls(),
-                ElementsAre("displayRinging"));
+    // The settings made at start-up have shown the ringing device (the virtual one here).
+    EXPECT_EQ(SettingsService::stringForKey("audioRingingUIDSelected"),
+              nlohmann::json("virtual-speaker"));
     EXPECT_FALSE(app().isReachable().value());
     EXPECT_FALSE(app().applicationShouldTerminateAfterLastWindowClosed());
 }

@@ -14,7 +14,7 @@ namespace ombrel::test {
 
 using namespace std::chrono_literals;
 
-PrivatePulseServer::PrivatePulseServer() {
+PrivatePulseServer::PrivatePulseServer(const std::vector<std::string>& moreModules) {
     std::string socket = folder_.file("native");
     server_ = "unix:" + socket;
     std::vector<std::string> args = {
@@ -28,6 +28,9 @@ PrivatePulseServer::PrivatePulseServer() {
         "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
         std::string("--load=module-null-sink sink_name=") + kPrivateSink +
             " sink_properties=device.description=OmbrelTestSink"};
+    for (const std::string& module : moreModules) {
+        args.push_back("--load=" + module);
+    }
     std::vector<std::string> env = {"HOME=" + folder_.path().string(),
                                     "XDG_RUNTIME_DIR=" + folder_.path().string(),
                                     "PATH=/usr/bin:/bin"};

@@ -5,16 +5,18 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace ombrel::test {
 
 inline constexpr const char* kPrivateSink = "ombrel_test_sink";
 
-// A PulseAudio server of the test's own, with one null sink (kPrivateSink), on a
-// socket in a temporary folder; stopped with the object.
+// A PulseAudio server of the test's own, with one null sink (kPrivateSink) and the
+// modules a test adds (each "module-name arguments"), on a socket in a temporary
+// folder; stopped with the object.
 class PrivatePulseServer {
   public:
-    PrivatePulseServer();
+    explicit PrivatePulseServer(const std::vector<std::string>& moreModules = {});
     ~PrivatePulseServer();
     PrivatePulseServer(const PrivatePulseServer&) = delete;
     PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;

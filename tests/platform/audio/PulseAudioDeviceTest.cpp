@@ -103,5 +103,28 @@ TEST_F(PulseAudioDeviceTest, ReportsAPluggedDevice) {
     EXPECT_TRUE(device.setPlayoutDeviceById("ombrel_second_sink"));
 }
 
+TEST_F(PulseAudioDeviceTest, WritesAndReadsTheInputVolumeOfASource) {
+    ASSERT_EQ(server_->pactl("load-module module-null-source source_name=ombrel_test_source"), 0);
+    audio::PulseAudioDevice device(server_->settings());
+    ASSERT_TRUE(device.init(nullptr));
+    for (float volume : {0.5f, 0.12f, 1.0f}) {
+        ASSERT_TRUE(device.setRecordingVolume("ombrel_test_source", volume, nullptr));
+        float read = -1;
+        ASSERT_TRUE(device.recordingVolume("ombrel_test_source", read, nullptr));
+        EXPECT_NEAR(read, volume, 1e-4) << volume;
+    }
+    // The server allows more than 100 %; the module's scale ends at 1.
+    ASSERT_EQ(server_->pactl("set-source-volume ombrel_test_source 150%"), 0);
+    float read = -1;
+    ASSERT_TRUE(device.recordingVolume("ombrel_test_source", read, nullptr));
+    EXPECT_EQ(read, 1.0f);
+
+    platform::Error error;
+    EXPECT_FALSE(device.recordingVolume("ombrel_no_such_source", read, &error));
+    EXPECT_EQ(error.domain, audio::kAudioDeviceErrorDomain);
+    EXPECT_EQ(error.code, int(audio::AudioDeviceError::NoSuchDevice));
+    EXPECT_FALSE(device.setRecordingVolume("ombrel_no_such_source", 0.5f, &error));
+}
+
 }  // namespace
 }  // namespace ombrel::test
