@@ -2,6 +2,7 @@
 
 #include "core/connection-control/ConnectionControlRegistration.h"
 #include "core/connection/ConnectionRegistration.h"
+#include "core/connection/requests/RequestExecutorRegistry.h"
 #include "core/handlers/HandlerRegistration.h"
 #include "core/managers/ManagerRegistration.h"
 #include "core/repositories/RepositoryRegistration.h"
@@ -17,4 +18,10 @@ void registerCore(platform::di::Container& container) {
     registerManagerClasses(container);
     registerHandlerClasses(container);
     registerConnectionControlClasses(container);
+
+    // Before the container lets go of its objects, its executors finish what they
+    // have queued and their threads end: a queued request resolves its handler from
+    // the container.
+    auto executors = container.object<RequestExecutorRegistry>();
+    container.addShutdownStep([executors] { executors->stopAll(); });
 }
