@@ -1,5 +1,6 @@
 #include "core/repositories/RepositoryRegistration.h"
 
+#include "core/repositories/ConferenceRepository.h"
 #include "core/repositories/ContactEventRepository.h"
 #include "core/repositories/ContactRepository.h"
 #include "core/repositories/EventRepository.h"
@@ -11,4 +12,5 @@ void registerRepositoryClasses(platform::di::Container& container) {
     container.registerClasses<GroupRepository, ProfileRepository>();
     container.registerClasses<ContactRepository, ContactEventRepository, FavoriteRepository,
                               EventRepository>();
+    container.registerClasses<ConferenceRepository>();
 }
