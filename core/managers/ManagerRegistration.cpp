@@ -1,6 +1,7 @@
 #include "core/managers/ManagerRegistration.h"
 
-#include "core/managers/ConferenceDelegateList.h"
+#include "core/managers/ActivityManager.h"
+#include "core/managers/ConferenceManager.h"
 #include "core/managers/ContactManager.h"
 #include "core/managers/ErrorManager.h"
 #include "core/managers/EventManager.h"
@@ -9,8 +10,9 @@
 #include "core/managers/UserManager.h"
 
 void registerManagerClasses(platform::di::Container& container) {
-    container.registerClasses<ConferenceDelegateList, ErrorManager, LoginManager>();
+    container.registerClasses<ErrorManager, LoginManager>();
     container.registerClasses<UserManager, GroupManager>();
     container.registerClasses<ContactManager, EventManager>();
-    container.bind<ConferenceManaging, ConferenceDelegateList>();
+    container.registerClasses<ConferenceManager, ActivityManager>();
+    container.bind<ConferenceManaging, ConferenceManager>();
 }

@@ -27,10 +27,8 @@ const std::set<std::string_view>& handlersStillToCome() {
         "CancelScheduledConferenceHandler",
         "ClearActivitiesHandler",
         "ClearEventsHandler",
-        "CreateConferenceAnswerHandler",
         "CreateConferenceFromMeetHandler",
         "CreateConferenceHandler",
-        "CreateConferenceOffersHandler",
         "CreateDemoConferenceHandler",
         "CreateDemoConferenceOffersHandler",
         "CreateMeetNowHandler",
@@ -42,11 +40,8 @@ const std::set<std::string_view>& handlersStillToCome() {
         "ExternalNetworkShareHandler",
         "InviteUserHandler",
         "InviteWhisperHandler",
-        "JoinConferenceHandler",
         "JoinDemoConferenceHandler",
         "LaterInvitationHandler",
-        "LeaveActiveConferenceHandler",
-        "LeaveConferenceHandler",
         "LeaveDemoConferenceHandler",
         "LeaveWhisperHandler",
         "LoadActivitiesHandler",
@@ -63,7 +58,6 @@ const std::set<std::string_view>& handlersStillToCome() {
         "SendMessageHandler",
         "SendSmsInvitationsHandler",
         "SetSocialNetworkAccessTokenHandler",
-        "SwitchToConferenceHandler",
     };
     return names;
 }
