@@ -56,6 +56,9 @@ void Conference::accepted(asio::ip::tcp::socket socket) {
     auto connection =
         std::make_shared<PeerConnection>(std::move(socket), settings_.limits, settings_.faults);
     connections_[connection->id()] = connection;
+    if (settings_.journal) {
+        settings_.journal->connectionOpened(connection->id());
+    }
     connection->start(weak_from_this());
 }
 
@@ -97,6 +100,9 @@ void Conference::close() {
     media_.reset();
     auto connections = std::move(connections_);
     for (auto& [id, connection] : connections) {
+        if (settings_.journal) {
+            settings_.journal->connectionClosed(id);
+        }
         connection->closeAfterWrites();
     }
 }
@@ -106,11 +112,17 @@ void Conference::peerConnectionDidReceive(PeerConnection& connection,
     if (!message.has_request()) {
         return;
     }
+    if (settings_.journal) {
+        settings_.journal->requestReceived(connection.id(), Replier::requestKind(message.request()),
+                                           message.request());
+    }
     handle(connection.shared_from_this(), message.request());
 }
 
 void Conference::peerConnectionDidClose(PeerConnection& connection) {
-    connections_.erase(connection.id());
+    if (connections_.erase(connection.id()) != 0 && settings_.journal) {
+        settings_.journal->connectionClosed(connection.id());
+    }
     // A participant whose connection drops has left.
     for (auto& [userId, participant] : participants_) {
         auto joined = participant.connection.lock();
@@ -328,6 +340,9 @@ void Conference::admit(const std::shared_ptr<PeerConnection>& connection, const 
     }
     if (masterAnswer) {
         *joined->mutable_answer() = *masterAnswer;
+        if (replier_.script()->conferences().joinAnswersWithoutCandidates()) {
+            joined->mutable_answer()->clear_session_candidates();
+        }
     }
     replier_.reply(connection, request, std::move(answer));
     pushStatus(joining.user_id(), OM_CONFERENCE_USER_STATUS_ON_AIR);
@@ -374,6 +389,19 @@ void Conference::pushStatus(const std::string& userId, OMConferenceUserStatus st
             pushToParticipant(other, push);
         }
     }
+}
+
+bool Conference::pushToParticipantConnection(const std::string& userId, const OMPushUp& push) {
+    auto found = participants_.find(userId);
+    if (found == participants_.end()) {
+        return false;
+    }
+    auto connection = found->second.connection.lock();
+    if (!connection || !connection->isOpen()) {
+        return false;
+    }
+    replier_.push(*connection, push);
+    return true;
 }
 
 void Conference::pushToParticipant(const std::string& userId, const OMPushUp& push) {

@@ -4,6 +4,7 @@
 #include "server/Listener.h"
 #include "server/PeerConnection.h"
 #include "server/Replier.h"
+#include "server/RequestJournal.h"
 
 #include <asio.hpp>
 
@@ -36,6 +37,8 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
         std::chrono::milliseconds acceptRetryDelay{100};
         // A conference in which nobody has joined for this long ends.
         std::chrono::milliseconds unjoinedTimeout{60000};
+        // Where the connections of its own listener and their requests are recorded.
+        std::shared_ptr<RequestJournal> journal;
     };
 
     Conference(asio::io_context& context, Replier& replier, Settings settings,
@@ -56,6 +59,10 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     bool isClosed() const { return closed_; }
     // Absent when the conference has no media or `userId` no master connection.
     MasterConnectionStatus masterStatus(const std::string& userId) const;
+
+    // Sends `push` on the conference connection of `userId`; false when that user
+    // has none (a test's way to send what this server never sends by itself).
+    bool pushToParticipantConnection(const std::string& userId, const OMPushUp& push);
 
     // Requests of the conference, whether on its own listener or on a main session.
     void handle(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);

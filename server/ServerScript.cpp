@@ -12,6 +12,7 @@ void ServerScript::clear() {
     actions_.clear();
     writeChunk_ = 0;
     refuseConnections_ = false;
+    conferences_.setJoinAnswersWithoutCandidates(false);
 }
 
 std::optional<RequestAction> ServerScript::take(int requestKind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "responses/Response.pb.h"
+#include "server/ConferenceScript.h"
 
 #include <chrono>
 #include <cstddef>
@@ -44,11 +45,15 @@ class ServerScript {
     void setRefuseConnections(bool refuse);
     bool refusesConnections() const;
 
+    // What the conference managers answer in their own way.
+    ConferenceScript& conferences() { return conferences_; }
+
   private:
     mutable std::mutex mutex_;
     std::map<int, RequestAction> actions_;
     std::size_t writeChunk_ = 0;
     bool refuseConnections_ = false;
+    ConferenceScript conferences_;
 };
 
 }  // namespace ombrel::server

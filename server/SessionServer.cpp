@@ -99,6 +99,15 @@ void SessionServer::sendRawToAll(const std::string& bytes) {
     onServerThread([&](SessionService& service) { service.sendRawToAll(bytes); });
 }
 
+bool SessionServer::pushOnConferenceConnection(const std::string& conferenceId,
+                                               const std::string& userId, const OMPushUp& push) {
+    bool sent = false;
+    onServerThread([&](SessionService& service) {
+        sent = service.pushOnConferenceConnection(conferenceId, userId, push);
+    });
+    return sent;
+}
+
 MasterConnectionStatus SessionServer::masterConnection(const std::string& conferenceId,
                                                        const std::string& userId,
                                                        std::chrono::milliseconds wait) {

@@ -85,6 +85,11 @@ class SessionServer {
     MasterConnectionStatus masterConnection(
         const std::string& conferenceId, const std::string& userId,
         std::chrono::milliseconds wait = std::chrono::seconds(5));
+    // Sends `push` on the conference connection of `userId` in `conferenceId` (16
+    // wire bytes each): any push, also one this server never sends by itself. False
+    // when the user has no conference connection there.
+    bool pushOnConferenceConnection(const std::string& conferenceId, const std::string& userId,
+                                    const OMPushUp& push);
     MasterConnectionState masterConnectionState(const std::string& conferenceId,
                                                 const std::string& userId) {
         return masterConnection(conferenceId, userId).state;

@@ -262,6 +262,12 @@ MasterConnectionStatus SessionService::masterStatus(const std::string& conferenc
                                        : found->second->masterStatus(userId);
 }
 
+bool SessionService::pushOnConferenceConnection(const std::string& conferenceId,
+                                                const std::string& userId, const OMPushUp& push) {
+    auto found = conferences_.find(conferenceId);
+    return found != conferences_.end() && found->second->pushToParticipantConnection(userId, push);
+}
+
 Conference* SessionService::conferenceFor(const OMRequest& request) {
     std::string id;
     if (request.HasExtension(OMRequestRoot::join_conference_request)) {
@@ -775,7 +781,7 @@ OMResponse SessionService::createConference(
     };
     Conference::Settings conferenceSettings{ConnectionLimits::of(settings_), faults_,
                                             settings_.acceptRetryDelay,
-                                            settings_.conferenceUnjoinedTimeout};
+                                            settings_.conferenceUnjoinedTimeout, journal_};
     auto conference =
         std::make_shared<Conference>(context_, replier_, std::move(conferenceSettings), newId(),
                                      ownerId, invited, std::move(events), mediaMaker_);

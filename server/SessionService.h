@@ -52,6 +52,8 @@ class SessionService : public PeerConnectionListener,
     void sendRawToAll(const std::string& bytes);
     MasterConnectionStatus masterStatus(const std::string& conferenceId,
                                         const std::string& userId) const;
+    bool pushOnConferenceConnection(const std::string& conferenceId, const std::string& userId,
+                                    const OMPushUp& push);
     // Ends every logged-in connection of `userId`: with a reset, or in order.
     void dropUserConnections(const std::string& userId, bool reset);
     const std::shared_ptr<MailOutbox>& mailOutbox() const { return mailOutbox_; }

@@ -20,6 +20,11 @@ enum class LoginVersionError : int {
 // The answer to the join of a conference is missing without any other error.
 inline constexpr std::string_view JoinRequestDomain = "JoinRequestDomain";
 inline constexpr int JoinAnswerMissing = 1026;
+// The media engine made no offer for the master connection to the conference server.
+inline constexpr int JoinNoMasterOffer = 1028;
+// The server's answer to the master offer came without a candidate; the conference
+// has been left.
+inline constexpr int JoinAnswerWithoutCandidates = 1029;
 
 // The same for the join of the demonstration conference.
 inline constexpr std::string_view JoinDemoRequestDomain = "JoinDemoRequestDomain";
@@ -31,6 +36,16 @@ inline platform::Error loginVersionError(LoginVersionError code, std::string des
 
 inline platform::Error joinAnswerMissingError() {
     return platform::Error(JoinRequestDomain, JoinAnswerMissing, "the join was not answered");
+}
+
+inline platform::Error joinNoMasterOfferError() {
+    return platform::Error(JoinRequestDomain, JoinNoMasterOffer,
+                           "no offer could be made for the conference server");
+}
+
+inline platform::Error joinAnswerWithoutCandidatesError() {
+    return platform::Error(JoinRequestDomain, JoinAnswerWithoutCandidates,
+                           "the conference server answered without a candidate");
 }
 
 inline platform::Error joinDemoAnswerMissingError() {

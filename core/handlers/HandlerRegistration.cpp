@@ -13,12 +13,15 @@
 #include "core/handlers/ExitBackgroundSessionHandler.h"
 #include "core/handlers/ExternalLoginHandler.h"
 #include "core/handlers/GroupHandlers.h"
+#include "core/handlers/JoinConferenceHandler.h"
+#include "core/handlers/LeaveAndSwitchHandlers.h"
 #include "core/handlers/LoadReferralProgramHandler.h"
 #include "core/handlers/LoginHandler.h"
 #include "core/handlers/LoginSettings.h"
 #include "core/handlers/LoginWithTokenHandler.h"
 #include "core/handlers/LogoutHandler.h"
 #include "core/handlers/MeetingHandlers.h"
+#include "core/handlers/PeerOfferHandlers.h"
 #include "core/handlers/PhoneHandlers.h"
 #include "core/handlers/ProfileHandlerSettings.h"
 #include "core/handlers/ProfileHandlers.h"
@@ -69,4 +72,8 @@ void registerHandlerClasses(platform::di::Container& container) {
     container.registerClasses<AddressBookContactSyncHandler, ExternalContactSyncHandler,
                               RemoveExternalContactSubscriptionHandler>();
     container.registerClass<ContactSyncSettings>(platform::di::Scope::Shared);
+    // Conference signalling: join, leave, switch, and the peers' offers and answers.
+    container.registerClasses<JoinConferenceHandler, LeaveConferenceHandler,
+                              LeaveActiveConferenceHandler, SwitchToConferenceHandler,
+                              CreateConferenceOffersHandler, CreateConferenceAnswerHandler>();
 }

@@ -6,7 +6,7 @@
 
 // The registration side of the conference manager, which is all the screens use of
 // it: a delegate list that does not keep its members alive. The conference manager
-// implements it; until it exists the container binds a ConferenceDelegateList.
+// implements it, and the container binds it to the conference manager.
 class ConferenceManaging {
   public:
     virtual ~ConferenceManaging() = default;

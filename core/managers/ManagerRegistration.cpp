@@ -1,7 +1,8 @@
 #include "core/managers/ManagerRegistration.h"
 
+#include "core/managers/ActivityManager.h"
 #include "core/managers/BadgeManager.h"
-#include "core/managers/ConferenceDelegateList.h"
+#include "core/managers/ConferenceManager.h"
 #include "core/managers/ContactManager.h"
 #include "core/managers/ErrorManager.h"
 #include "core/managers/EventManager.h"
@@ -12,10 +13,11 @@
 #include "core/managers/WhisperManager.h"
 
 void registerManagerClasses(platform::di::Container& container) {
-    container.registerClasses<ConferenceDelegateList, ErrorManager, LoginManager>();
+    container.registerClasses<ErrorManager, LoginManager>();
     container.registerClasses<UserManager, GroupManager>();
     container.registerClasses<ContactManager, EventManager>();
     container.registerClasses<BadgeManager, MeetingManager, ChatManager>();
     container.registerClasses<WhisperManager>();
-    container.bind<ConferenceManaging, ConferenceDelegateList>();
+    container.registerClasses<ConferenceManager, ActivityManager>();
+    container.bind<ConferenceManaging, ConferenceManager>();
 }

@@ -2,6 +2,7 @@
 
 #include "core/connection-control/ConnectionControlRegistration.h"
 #include "core/connection/ConnectionRegistration.h"
+#include "core/connection/requests/RequestExecutorRegistry.h"
 #include "core/handlers/HandlerRegistration.h"
 #include "core/managers/ManagerRegistration.h"
 #include "core/model/ConferenceRegistration.h"
@@ -19,4 +20,10 @@ void registerCore(platform::di::Container& container) {
     registerManagerClasses(container);
     registerHandlerClasses(container);
     registerConnectionControlClasses(container);
+
+    // Before the container lets go of its objects, its executors finish what they
+    // have queued and their threads end: a queued request resolves its handler from
+    // the container.
+    auto executors = container.object<RequestExecutorRegistry>();
+    container.addShutdownStep([executors] { executors->stopAll(); });
 }

@@ -13,4 +13,7 @@
 // services, managers, repositories, handlers), and registerCore calls them in layer
 // order. A class registered before registerCore (a test's stand-in, the start-up's
 // SessionSettings) keeps its registration: the first one of a type holds.
+//
+// It also gives the container a shutdown step that stops every request executor
+// the container made, so the container outlives every request it runs.
 void registerCore(platform::di::Container& container);

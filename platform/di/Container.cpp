@@ -65,7 +65,22 @@ DefaultSlot& defaultSlot() {
 }  // namespace
 
 Container::Container() = default;
-Container::~Container() = default;
+
+Container::~Container() {
+    std::vector<std::function<void()>> steps;
+    {
+        std::lock_guard lock(mutex_);
+        steps.swap(shutdownSteps_);
+    }
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        (*step)();
+    }
+}
+
+void Container::addShutdownStep(std::function<void()> step) {
+    std::lock_guard lock(mutex_);
+    shutdownSteps_.push_back(std::move(step));
+}
 
 std::shared_ptr<Container> Container::defaultContainer() {
     DefaultSlot& slot = defaultSlot();

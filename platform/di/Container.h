@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 namespace platform::di {
 
@@ -61,6 +62,7 @@ class Container {
     using Maker = std::function<std::shared_ptr<T>(Container&)>;
 
     Container();
+    // Runs the shutdown steps first, while every object it holds is still there.
     ~Container();
     Container(const Container&) = delete;
     Container& operator=(const Container&) = delete;
@@ -116,6 +118,11 @@ class Container {
     template <typename T>
     void injectProperties(T& target);
 
+    // Adds a step that the destructor runs before it lets go of any object, the
+    // last added first: the place to stop threads that may still look objects up
+    // in this container (a request executor's queue resolving its next handler).
+    void addShutdownStep(std::function<void()> step);
+
   private:
     template <typename U>
     friend class Injections;
@@ -154,6 +161,7 @@ class Container {
     std::unordered_map<std::type_index, Entry> entries_;
     std::unordered_map<std::string, std::type_index> namedClasses_;
     std::unordered_map<std::thread::id, const Entry*> waitingFor_;
+    std::vector<std::function<void()>> shutdownSteps_;
 };
 
 namespace detail {

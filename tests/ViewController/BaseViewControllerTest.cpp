@@ -8,7 +8,7 @@
 #include "core/connection/requests/RequestExecutor.h"
 #include "core/connection/sessions/SessionSettings.h"
 #include "core/connection/sessions/SessionStore.h"
-#include "core/managers/ConferenceDelegateList.h"
+#include "core/managers/ConferenceManager.h"
 #include "core/managers/ManagerRegistration.h"
 #include "core/requests/AccountRequests.h"
 #include "core/requests/ValueResults.h"
@@ -63,11 +63,20 @@ class BaseViewControllerTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        registerManagerClasses(container());
+        registerCore(container());
     }
 
-    ConferenceDelegateList& registrations() {
-        return *container().object<ConferenceDelegateList>();
+    // The screens registered with the conference manager.
+    std::size_t registrations() {
+        return container().object<ConferenceManager>()->delegates().size();
+    }
+    bool registered(const ConferenceManagerDelegate* screen) {
+        for (const auto& delegate : container().object<ConferenceManager>()->delegates()) {
+            if (delegate.get() == screen) {
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -75,19 +84,19 @@ TEST_F(BaseViewControllerTest, EachScreenIsADelegateOnceUntilItUnloadsOrGoes) {
     auto first = KTBaseViewController::make<ProbeScreen>(container());
     auto second = KTBaseViewController::make<ProbeScreen>(container());
     EXPECT_EQ(first->conferenceManager(), container().object<ConferenceManaging>());
-    EXPECT_EQ(registrations().count(), 2u);
-    EXPECT_TRUE(registrations().contains(first.get()));
-    EXPECT_TRUE(registrations().contains(second.get()));
+    EXPECT_EQ(registrations(), 2u);
+    EXPECT_TRUE(registered(first.get()));
+    EXPECT_TRUE(registered(second.get()));
 
     first->awakeFromNib();  // a second set-up registers nothing more
-    EXPECT_EQ(registrations().count(), 2u);
+    EXPECT_EQ(registrations(), 2u);
 
     first->unload();
-    EXPECT_FALSE(registrations().contains(first.get()));
+    EXPECT_FALSE(registered(first.get()));
     const ConferenceManagerDelegate* gone = second.get();
     second.reset();
-    EXPECT_FALSE(registrations().contains(gone));
-    EXPECT_EQ(registrations().count(), 0u);
+    EXPECT_FALSE(registered(gone));
+    EXPECT_EQ(registrations(), 0u);
 }
 
 TEST_F(BaseViewControllerTest, TheScreenIsStyledAndItsContentAreaCarriesTheBlur) {

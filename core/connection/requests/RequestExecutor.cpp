@@ -1,6 +1,7 @@
 #include "core/connection/requests/RequestExecutor.h"
 
 #include "core/connection/ConnectionErrors.h"
+#include "core/connection/requests/RequestExecutorRegistry.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -34,16 +35,44 @@ platform::Error failureFromException(const KTBaseRequest& request, std::exceptio
                         "The request " + request.className() + " failed: " + what);
 }
 
+platform::Error stoppedError() {
+    return requestError(RequestError::Cancelled, "The request executor has stopped");
+}
+
 }  // namespace
 
 RequestExecutor::~RequestExecutor() = default;
 
-platform::SerialQueue& RequestExecutor::asyncRequestQueue() {
-    std::lock_guard lock(queueMutex_);
-    if (!asyncRequestQueue_) {
-        asyncRequestQueue_ = std::make_unique<platform::SerialQueue>(kQueueName);
+void RequestExecutor::awakeFromContainer(platform::di::Container& container) {
+    container.object<RequestExecutorRegistry>()->add(weak_from_this());
+}
+
+void RequestExecutor::stop() {
+    platform::SerialQueue* queue = nullptr;
+    {
+        std::lock_guard lock(queueMutex_);
+        stopped_ = true;
+        queue = asyncRequestQueue_.get();
     }
-    return *asyncRequestQueue_;
+    // The queue is never replaced once made, and stopping it twice is harmless.
+    if (queue != nullptr) {
+        queue->stop(platform::SerialQueue::PendingJobs::Finish);
+    }
+}
+
+bool RequestExecutor::enqueue(std::function<void()> job) {
+    platform::SerialQueue* queue = nullptr;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (stopped_) {
+            return false;
+        }
+        if (!asyncRequestQueue_) {
+            asyncRequestQueue_ = std::make_unique<platform::SerialQueue>(kQueueName);
+        }
+        queue = asyncRequestQueue_.get();
+    }
+    return queue->async(std::move(job));
 }
 
 std::shared_ptr<RequestDispatcher> RequestExecutor::newDispatcher(
@@ -71,17 +100,23 @@ void RequestExecutor::dispatchBaseAsync(std::shared_ptr<RequestBase> request,
                                         std::weak_ptr<KTAsyncRequestDelegate> delegate) {
     requireRequest(request.get());
     // The job holds no reference to the executor, which may go before the job runs.
-    asyncRequestQueue().async(
-        [dispatchers = requestDispatcherFactory, request = std::move(request),
-         delegate = std::move(delegate)] { processBaseAsync(dispatchers, request, delegate); });
+    const KTRequestIdentifier identifier = request->requestIdentifier();
+    if (!enqueue([dispatchers = requestDispatcherFactory, request = std::move(request), delegate] {
+            processBaseAsync(dispatchers, request, delegate);
+        })) {
+        callDelegateWithError(std::move(delegate), identifier, stoppedError());
+    }
 }
 
 void RequestExecutor::dispatchOneWayAsync(std::shared_ptr<OneWayRequest> request,
                                           std::weak_ptr<KTAsyncRequestDelegate> delegate) {
     requireRequest(request.get());
-    asyncRequestQueue().async(
-        [dispatchers = requestDispatcherFactory, request = std::move(request),
-         delegate = std::move(delegate)] { processOneWayAsync(dispatchers, request, delegate); });
+    const KTRequestIdentifier identifier = request->requestIdentifier();
+    if (!enqueue([dispatchers = requestDispatcherFactory, request = std::move(request), delegate] {
+            processOneWayAsync(dispatchers, request, delegate);
+        })) {
+        callDelegateWithError(std::move(delegate), identifier, stoppedError());
+    }
 }
 
 void RequestExecutor::processBaseAsync(const platform::di::Factory<RequestDispatcher>& dispatchers,

@@ -10,6 +10,7 @@
 #include "platform/runloop/SerialQueue.h"
 #include "toolkit/KTAsyncRequestDelegate.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -23,7 +24,10 @@
 // waiting. Synchronous runs let it reach their caller (usually a handler, itself
 // run on an executor's queue). Delegates are held weakly; a delegate that has gone
 // by the time its callback runs is skipped.
-class RequestExecutor {
+//
+// An executor made by a container registers with that container's
+// RequestExecutorRegistry, which stops it before the container is destroyed.
+class RequestExecutor : public std::enable_shared_from_this<RequestExecutor> {
   public:
     static void declareInjections(platform::di::Injections<RequestExecutor>& in) {
         in.factory("requestDispatcherFactory", &RequestExecutor::requestDispatcherFactory);
@@ -34,6 +38,13 @@ class RequestExecutor {
     ~RequestExecutor();
     RequestExecutor(const RequestExecutor&) = delete;
     RequestExecutor& operator=(const RequestExecutor&) = delete;
+
+    void awakeFromContainer(platform::di::Container& container);
+
+    // Runs the requests already queued, then ends the queue's thread and waits for
+    // it (unless called from that thread). Asynchronous requests dispatched later
+    // fail at once with "RequestErrorDomain" 130; synchronous ones still run.
+    void stop();
 
     // Runs the request now; the result, or none with `error` filled. A missing
     // request is a programming error (std::invalid_argument "request can't be nil").
@@ -69,9 +80,11 @@ class RequestExecutor {
     static std::shared_ptr<RequestDispatcher> newDispatcher(
         const platform::di::Factory<RequestDispatcher>& dispatchers);
 
-    platform::SerialQueue& asyncRequestQueue();
+    // Queues `job`; false once the executor has stopped.
+    bool enqueue(std::function<void()> job);
 
-    std::mutex queueMutex_;  // guards the lazy making of the queue
+    std::mutex queueMutex_;  // guards the lazy making of the queue and stopped_
+    bool stopped_ = false;
     // Made on first use: most executors only ever run synchronous requests.
     std::unique_ptr<platform::SerialQueue> asyncRequestQueue_;
 };

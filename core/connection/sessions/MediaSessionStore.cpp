@@ -44,7 +44,8 @@ void MediaSessionStore::registerMediaSession(const std::string& host, std::int64
     }
 }
 
-std::shared_ptr<SessionProvider> MediaSessionStore::registered(const std::string& conferenceId) {
+std::shared_ptr<SessionProvider> MediaSessionStore::registered(
+    const std::string& conferenceId) const {
     std::lock_guard lock(mutex_);
     auto it = mediaSessions_.find(conferenceId);
     return it == mediaSessions_.end() ? nullptr : it->second;
@@ -70,6 +71,10 @@ void MediaSessionStore::endMediaSession(const KTGUID& conferenceId) {
     if (auto it = mediaSessions_.find(key); it != mediaSessions_.end() && it->second == provider) {
         mediaSessions_.erase(it);
     }
+}
+
+bool MediaSessionStore::isMediaSessionRegistered(const KTGUID& conferenceId) const {
+    return registered(conferenceId.string()) != nullptr;
 }
 
 std::unique_ptr<Session> MediaSessionStore::openAnonymousMediaSession(const std::string& host,

@@ -53,17 +53,20 @@ class MediaSessionStore {
     std::unique_ptr<Session> openMediaSession(const KTGUID& conferenceId);
     // Closes and forgets the conference's connection.
     void endMediaSession(const KTGUID& conferenceId);
+    // Whether a connection is registered for the conference (up or not), so that a
+    // caller can keep from opening one that is not.
+    bool isMediaSessionRegistered(const KTGUID& conferenceId) const;
     // A one-shot session to a conference manager, registered nowhere.
     std::unique_ptr<Session> openAnonymousMediaSession(const std::string& host, std::int64_t port,
                                                        platform::Error* error);
 
   private:
-    std::shared_ptr<SessionProvider> registered(const std::string& conferenceId);
+    std::shared_ptr<SessionProvider> registered(const std::string& conferenceId) const;
 
     const SessionSettings settings_;
     const std::shared_ptr<KTEventBus> eventBus_;
     const ProviderFactory providerFactory_;
     const std::shared_ptr<ConnectionRoleRegistry> connectionRoles_;
-    std::mutex mutex_;  // guards mediaSessions_
+    mutable std::mutex mutex_;  // guards mediaSessions_
     std::map<std::string, std::shared_ptr<SessionProvider>> mediaSessions_;
 };

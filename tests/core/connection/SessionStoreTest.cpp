@@ -391,6 +391,7 @@ TEST_F(MediaSessionStoreTest, ConferenceConnectionOpensOnceAndClosesAtTheLeave) 
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->conferenceId, conference.string());
     EXPECT_FALSE(closed->error);
+    EXPECT_FALSE(media.isMediaSessionRegistered(conference));
     EXPECT_THROW(media.openMediaSession(conference), NoMediaSessionError);
 }
 
@@ -411,14 +412,17 @@ TEST_F(MediaSessionStoreTest, BrokenConferenceConnectionKeepsTheUsersSessionToke
     EXPECT_TRUE(closed->error);
     EXPECT_EQ(holder->sessionToken(), token);
     // Still registered, but no longer up.
+    EXPECT_TRUE(media.isMediaSessionRegistered(conference));
     EXPECT_FALSE(media.openMediaSession(conference));
 }
 
 TEST_F(MediaSessionStoreTest, FailedRegistrationStaysUntilTheLeave) {
     platform::Error error;
+    EXPECT_FALSE(media.isMediaSessionRegistered(conference));
     const auto closedPort = testpeer::ScriptedPeer::closedPort();
     media.registerMediaSession("127.0.0.1", closedPort, conference.string(), &error);
     EXPECT_TRUE(error.is(ConnectionErrorDomain, static_cast<int>(ConnectionError::NotConnected)));
+    EXPECT_TRUE(media.isMediaSessionRegistered(conference));
     EXPECT_FALSE(media.openMediaSession(conference));
 
     error = {};

@@ -93,9 +93,6 @@ class TwoClientsFixture : public CoreFixture {
     }
 
     void TearDown() override {
-        // The log-ins' own loads may still run on the executors' threads; a core's
-        // container must not go while one of them resolves a handler from it.
-        runFor(std::chrono::milliseconds(300));
         bob = {};
         bobCore_.object<SessionStore>()->endSession();
         alice = {};

@@ -24,10 +24,8 @@ const std::set<std::string_view>& handlersStillToCome() {
         "AcceptInvitationHandler",
         "AcceptWhisperHandler",
         "ClearActivitiesHandler",
-        "CreateConferenceAnswerHandler",
         "CreateConferenceFromMeetHandler",
         "CreateConferenceHandler",
-        "CreateConferenceOffersHandler",
         "CreateDemoConferenceHandler",
         "CreateDemoConferenceOffersHandler",
         "CreateMeetNowHandler",
@@ -36,11 +34,8 @@ const std::set<std::string_view>& handlersStillToCome() {
         "ExternalNetworkShareHandler",
         "InviteUserHandler",
         "InviteWhisperHandler",
-        "JoinConferenceHandler",
         "JoinDemoConferenceHandler",
         "LaterInvitationHandler",
-        "LeaveActiveConferenceHandler",
-        "LeaveConferenceHandler",
         "LeaveDemoConferenceHandler",
         "LeaveWhisperHandler",
         "LoadActivitiesHandler",
@@ -50,7 +45,6 @@ const std::set<std::string_view>& handlersStillToCome() {
         "SendMailInvitationsHandler",
         "SendSmsInvitationsHandler",
         "SetSocialNetworkAccessTokenHandler",
-        "SwitchToConferenceHandler",
     };
     return names;
 }

@@ -5,6 +5,7 @@
 #include "core/connection/events/ConnectedMonitorEvent.h"
 #include "core/connection/pushes/PushAggregator.h"
 #include "core/connection/pushes/PushExtractorBase.h"
+#include "core/connection/requests/OneWayRequestHandler.h"
 #include "core/connection/requests/RequestExecutor.h"
 #include "core/connection/requests/RequestHandler.h"
 #include "core/connection/sessions/SessionSettings.h"
@@ -17,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 // Found by name, so in the global namespace.
 class CoreProbeRequest : public RequestBase {
@@ -44,6 +47,22 @@ class CoreProbeHandler : public RequestHandler {
         return std::make_shared<CoreProbeResult>(eventBus);
     }
     std::shared_ptr<KTEventBus> eventBus;
+};
+
+// Takes its time, then says it ran.
+class SlowProbeRequest : public OneWayRequest {
+  public:
+    SlowProbeRequest() : OneWayRequest("SlowProbeRequest") {}
+    std::shared_ptr<std::atomic<bool>> ran = std::make_shared<std::atomic<bool>>(false);
+};
+
+class SlowProbeHandler : public OneWayRequestHandler {
+  public:
+    void handleWithRequest(const std::shared_ptr<OneWayRequest>& request,
+                           platform::Error* /*error*/) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::static_pointer_cast<SlowProbeRequest>(request)->ran->store(true);
+    }
 };
 
 namespace {
@@ -155,6 +174,26 @@ TEST_F(TwoCoresTest, EachCoresAggregatorCallsTheListenersOfItsOwnContainer) {
               a.container.objectNamed<PushExtractorBase>("OwnAvatarUpdatedListener"));
     EXPECT_EQ(aggregatorB->listeners().back(),
               b.container.objectNamed<PushExtractorBase>("BadgeCounterUpdatedListener"));
+}
+
+TEST_F(TwoCoresTest, AContainerGoesOnlyOnceItsExecutorsHaveRunWhatTheyQueued) {
+    auto core = std::make_unique<Core>(serverA.port());
+    core->container.registerClasses<SlowProbeHandler>();
+    // Held here, as a service would hold it: the executor outlives the container.
+    auto executor = core->container.object<RequestExecutor>();
+    auto first = std::make_shared<SlowProbeRequest>();
+    auto second = std::make_shared<SlowProbeRequest>();
+    executor->dispatchOneWayAsync(first, {});
+    executor->dispatchOneWayAsync(second, {});
+
+    core.reset();
+    EXPECT_TRUE(first->ran->load()) << "the running request ended before the container went";
+    EXPECT_TRUE(second->ran->load()) << "the queued one ran too, its handler from the container";
+
+    auto late = std::make_shared<SlowProbeRequest>();
+    executor->dispatchOneWayAsync(late, {});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(late->ran->load()) << "a stopped executor queues nothing";
 }
 
 }  // namespace

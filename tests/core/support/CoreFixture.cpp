@@ -104,8 +104,8 @@ void CoreFixture::startServer() {
     platform::Error error;
     auto accounts = ombrel::server::AccountStore::fromJson(accountsJson(kAliceId, kBobId), &error);
     ASSERT_TRUE(accounts) << error.description;
-    auto server =
-        std::make_unique<ombrel::server::SessionServer>(serverSettings, std::move(*accounts));
+    auto server = std::make_unique<ombrel::server::SessionServer>(
+        serverSettings, std::move(*accounts), serverMedia);
     ASSERT_TRUE(server->start(&error)) << error.description;
     server_ = std::move(server);
 }

@@ -102,6 +102,9 @@ class CoreFixture : public ::testing::Test {
     SessionSettings sessionSettings;
     // The stand-in's settings; a derived fixture may change them before SetUp().
     ombrel::server::ServerSettings serverSettings;
+    // The media of the stand-in's conferences (none: joins carry no answer); a
+    // derived fixture may set it before SetUp().
+    std::shared_ptr<ombrel::server::ConferenceMediaMaker> serverMedia;
     // Whether SetUp binds the fixed clock as TimerServicing; a derived fixture that
     // wants the core's own time service clears it before CoreFixture::SetUp().
     bool bindFixedServerClock = true;
