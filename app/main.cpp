@@ -8,6 +8,7 @@
 #include "ViewController/Sound/AudioDeviceSoundPlayer.h"
 #include "app/SingleInstance.h"
 #include "core/connection-control/ConnectionController.h"
+#include "core/model/MediaAPIMaker.h"
 #include "core/startup/CoreRegistration.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/di/Container.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     auto notificationCenter = std::make_shared<ombrel::ui::UserNotificationCenter>(
         std::make_shared<platform::notifications::FreedesktopNotifier>(), soundPlayer);
     container->registerInstance(notificationCenter);
+    registerConferenceMedia(*container);
     registerCore(*container);
 
     AppDelegate::Desktop desktop;

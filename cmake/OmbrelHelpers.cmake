@@ -45,28 +45,178 @@ function(ombrel_add_library name)
     ombrel_set_warnings(${name})
 endfunction()
 
-# ombrel_compile_in_batches(program): with OMBREL_UNITY_TESTS (the CI presets), the
-# program's files compile eight to a translation unit. They include the same heavy
-# headers (googletest, the generated protocol), which are then parsed and their
-# templates compiled once per batch instead of once per file. Its files then share one scope in CI:
-# names local to a file (its anonymous namespace) must not repeat in another file of
-# the program. A file that cannot share it compiles alone with
-# ombrel_compile_test_file_alone(<file>...).
+# ombrel_compile_in_batches(target): with OMBREL_BATCHES (the CI presets), the
+# target's files compile eight to a translation unit. They include the same heavy
+# headers (googletest, the generated protocol, Qt), which are then parsed and their
+# templates compiled once per batch instead of once per file. Its files then share one
+# scope in CI: names local to a file (its anonymous namespace, its static functions)
+# must not repeat in another file of the target. A file that cannot share it compiles
+# alone with ombrel_compile_file_alone(<file>...), and so does a file with compile
+# settings of its own or one that Qt's moc or uic reads.
+# The batches are written by ombrel_write_batches once every folder has added its
+# files. They include their files by their path from the checkout's root
+# ("tests/protocol/FooTest.cpp"), never by an absolute path, so that ccache serves
+# them to a clone in any folder.
 function(ombrel_compile_in_batches name)
-    if(OMBREL_UNITY_TESTS)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-            # A file's own types may live in its anonymous namespace and still be used
-            # by its test classes; GCC warns about that only when the file is included,
-            # as it is in a batch.
-            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-        endif()
+    if(NOT OMBREL_BATCHES)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY OMBREL_BATCHED_TARGETS ${name})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A file's own types may live in its anonymous namespace and still be used
+        # by its classes; GCC warns about that only when the file is included, as it
+        # is in a batch.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 
-function(ombrel_compile_test_file_alone)
-    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+function(ombrel_compile_file_alone)
+    foreach(file ${ARGN})
+        get_filename_component(path ${file} ABSOLUTE)
+        set_property(GLOBAL APPEND PROPERTY OMBREL_FILES_ALONE ${path})
+    endforeach()
 endfunction()
+
+# Whether a target's source may join a batch: our own C++ file, in the checkout, with
+# no compile settings of its own.
+function(ombrel_batchable target path out)
+    set(${out} FALSE PARENT_SCOPE)
+    get_property(alone GLOBAL PROPERTY OMBREL_FILES_ALONE)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${path}" NORMALIZE in_checkout)
+    if(NOT path MATCHES "\\.(cpp|cc)$" OR NOT in_checkout OR path IN_LIST alone)
+        return()
+    endif()
+    foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                     GENERATED HEADER_FILE_ONLY SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(value "${path}" TARGET_DIRECTORY ${target} ${property})
+        if(value)
+            return()
+        endif()
+    endforeach()
+    # Qt's moc and uic read a file that declares its own QObject classes, includes its
+    # moc output or a form's header; such a file stays in the target's sources.
+    file(STRINGS "${path}" moc REGEX "Q_OBJECT|Q_GADGET|\\.moc\"|[\"/]ui_[A-Za-z0-9_]+\\.h")
+    if(moc)
+        return()
+    endif()
+    set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# Writes batch <index> of <target> (only when its text changes, so nothing rebuilds
+# without need) and sets the batch's file in <out>.
+function(ombrel_write_batch target index files out)
+    set(content "// Made by the build (ombrel_compile_in_batches): one batch of ${target}.\n")
+    foreach(file ${files})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
+        string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(batch ${PROJECT_BINARY_DIR}/batches/${target}/${target}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+    set(${out} ${batch} PARENT_SCOPE)
+endfunction()
+
+# The names a file declares at its top level, where a file's own helpers live (its
+# anonymous namespace is not indented): types, constants, free functions and aliases.
+# Two files that share one of them go to different batches, so that the idioms every
+# file repeats (a log tag kTag, a colour kWhite, a fixture's helper) never clash.
+function(ombrel_file_scope_names path out)
+    file(READ "${path}" text)
+    string(ASCII 10 nl)
+    set(names "")
+    set(id "[A-Za-z_][A-Za-z0-9_]*")
+    string(REGEX MATCHALL "${nl}(class|struct|union|enum|enum class|enum struct) ${id}[^;${nl}]*[{:]"
+           types "${text}")
+    string(REGEX MATCHALL "${nl}[A-Za-z_][^;=(){}${nl}]* [*&]?${id}[ ]*[=({[]" declarations "${text}")
+    string(REGEX MATCHALL "${nl}using ${id} = [^;${nl}]*" aliases "${text}")
+    foreach(match ${types})
+        string(REGEX REPLACE "^${nl}(class|struct|union|enum|enum class|enum struct) (${id}).*" "\\2"
+               name "${match}")
+        list(APPEND names ${name})
+    endforeach()
+    foreach(match ${declarations})
+        if(match MATCHES "^${nl}(class|struct|union|enum|using|namespace|typedef|template|friend) ")
+            continue()
+        endif()
+        string(REGEX REPLACE ".* [*&]?(${id})[ ]*[=({[]$" "\\1" name "${match}")
+        list(APPEND names ${name})
+    endforeach()
+    foreach(match ${aliases})
+        # The same alias in two files is no clash: its whole text is the name.
+        string(REGEX REPLACE "[ ${nl}]" "" name "${match}")
+        list(APPEND names ${name})
+    endforeach()
+    list(REMOVE_ITEM names TEST TEST_F TEST_P TYPED_TEST INSTANTIATE_TEST_SUITE_P namespace
+         return if for while switch operator)
+    set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# The batched files leave the target's sources, which the batches take instead (a
+# file another target also compiles stays that target's as before). Each file goes to
+# the first batch that has room and shares none of its top-level names.
+function(ombrel_write_batches)
+    get_property(targets GLOBAL PROPERTY OMBREL_BATCHED_TARGETS)
+    list(REMOVE_DUPLICATES targets)
+    foreach(target ${targets})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(directory ${target} SOURCE_DIR)
+        set(kept "")
+        set(count 0)
+        foreach(source ${sources})
+            set(batchable FALSE)
+            if(NOT source MATCHES "\\$<")
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory} NORMALIZE
+                           OUTPUT_VARIABLE path)
+                ombrel_batchable(${target} "${path}" batchable)
+            endif()
+            if(NOT batchable)
+                list(APPEND kept ${source})
+                continue()
+            endif()
+            # Its header stays, for moc to find (automoc reads the headers beside a
+            # target's sources).
+            cmake_path(REPLACE_EXTENSION path .h OUTPUT_VARIABLE header)
+            if(EXISTS ${header})
+                list(APPEND kept ${header})
+            endif()
+            ombrel_file_scope_names("${path}" names)
+            set(chosen ${count})
+            set(index 0)
+            while(index LESS count)
+                list(LENGTH batch_${index} size)
+                set(clash FALSE)
+                foreach(name ${names})
+                    if(name IN_LIST names_${index})
+                        set(clash TRUE)
+                        break()
+                    endif()
+                endforeach()
+                if(size LESS 8 AND NOT clash)
+                    set(chosen ${index})
+                    break()
+                endif()
+                math(EXPR index "${index} + 1")
+            endwhile()
+            if(chosen EQUAL count)
+                math(EXPR count "${count} + 1")
+            endif()
+            list(APPEND batch_${chosen} ${path})
+            list(APPEND names_${chosen} ${names})
+        endforeach()
+        set(index 0)
+        while(index LESS count)
+            ombrel_write_batch(${target} ${index} "${batch_${index}}" file)
+            list(APPEND kept ${file})
+            unset(batch_${index})
+            unset(names_${index})
+            math(EXPR index "${index} + 1")
+        endwhile()
+        set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+    endforeach()
+endfunction()
+if(CMAKE_CURRENT_SOURCE_DIR STREQUAL CMAKE_SOURCE_DIR)
+    # At the end of the top folder, when every folder has added its files.
+    cmake_language(DEFER CALL ombrel_write_batches)
+endif()
 
 # ombrel_add_test(name [SOURCES ...] [LIBS ...] [LABELS ...] [SERIAL])
 # One GoogleTest program per concern; every case is registered with CTest. Each
@@ -105,10 +255,60 @@ function(ombrel_add_test name)
         endif()
         add_dependencies(ombrel_concurrent_tests ${name})
     endif()
-    gtest_discover_tests(${name}
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
-        DISCOVERY_TIMEOUT 60)
+    if(OMBREL_TEST_SHARDS)
+        ombrel_add_test_shards(${name} ${serial} "${ARG_LABELS}")
+    else()
+        gtest_discover_tests(${name}
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+            PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
+            DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()
+
+# With OMBREL_TEST_SHARDS=n (the CI presets) CTest runs each program as n processes,
+# GoogleTest's shards, instead of one process per test case: a sanitized process
+# spends about half a CPU-second starting, and a run has some 1,500 cases. A SERIAL
+# program runs alone anyway and stays one process. Each shard writes its cases'
+# results to test-results/ (scripts/test counts them and names the failed ones); its
+# output, shown when it fails, names the failing case as well.
+function(ombrel_add_test_shards name serial labels)
+    set(shards ${OMBREL_TEST_SHARDS})
+    if(serial)
+        set(shards 1)
+    endif()
+    math(EXPR last "${shards} - 1")
+    set(tests "")
+    foreach(shard RANGE ${last})
+        set(test ${name})
+        if(shards GREATER 1)
+            set(test ${name}/${shard})
+        endif()
+        add_test(NAME ${test}
+            COMMAND ${name} --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${name}-${shard}.xml
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+        # A whole shard under a sanitizer may take minutes; the time bound of one case
+        # (the test presets' 300 s) would be too tight for it.
+        set_tests_properties(${test} PROPERTIES
+            LABELS "${labels}" RUN_SERIAL ${serial} TIMEOUT 900
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        list(APPEND tests ${test})
+    endforeach()
+    # Once the folders below have added their files: CTest starts the costliest
+    # shards first, so that a long one does not run alone at the end.
+    # (A deferred call reads its arguments when it runs: they are written out here.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL ombrel_weigh_tests ${name} ${tests})")
+endfunction()
+
+# A program's weight is its number of files, the shards of a SERIAL program (which
+# runs alone) not counted.
+function(ombrel_weigh_tests name)
+    get_target_property(sources ${name} SOURCES)
+    list(LENGTH sources cost)
+    get_test_property(${ARGV1} RUN_SERIAL serial)
+    if(serial)
+        set(cost 0)
+    endif()
+    set_tests_properties(${ARGN} PROPERTIES COST ${cost})
 endfunction()
 
 # ombrel_add_test_sources(program [SOURCES] files... [LIBS ...])

@@ -51,6 +51,7 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     std::string securityTokenFor(const std::string& userId) const;
     const std::string& ownerId() const { return ownerId_; }
     const std::set<std::string>& invited() const { return invited_; }
+    bool hasJoined(const std::string& userId) const { return participants_.contains(userId); }
     std::uint16_t port() const { return port_; }
     bool isClosed() const { return closed_; }
     // Absent when the conference has no media or `userId` no master connection.

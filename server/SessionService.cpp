@@ -1,8 +1,10 @@
 #include "server/SessionService.h"
 
 #include "platform/log/Log.h"
+#include "server/ServerIds.h"
 #include "toolkit/KTGUID.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace ombrel::server {
@@ -10,16 +12,6 @@ namespace ombrel::server {
 namespace {
 
 constexpr std::string_view kTag = "Server";
-
-std::int64_t nowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string newId() {
-    return KTGUID::dataWithGUID(KTGUID::random());
-}
 
 OMGroupId groupOfType(OMGroupType type) {
     OMGroupId group;
@@ -312,6 +304,10 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
         }
         return;
     }
+    if (auto answer = meetingDesk_.answer(kind, userId, connection->id(), request)) {
+        replier_.reply(connection, request, std::move(*answer));
+        return;
+    }
     using Root = OMRequestRoot;
     OMResponse answer = Replier::ack();
     switch (kind) {
@@ -431,19 +427,18 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
                 *active->mutable_conference_info()->mutable_owner() =
                     shortProfile(*accounts_.findById(conference->ownerId()));
             }
-            break;
-        }
-        case Root::kGetBadgeCounterRequestFieldNumber: {
-            answer = OMResponse();
-            auto* badges = answer.MutableExtension(OMResponseRoot::badge_counter_get_response);
-            for (int type :
-                 request.GetExtension(Root::get_badge_counter_request).badge_counter_types()) {
-                auto* counter = badges->add_badge_counters();
-                counter->set_badge_counter_type(static_cast<OMBadgeCounterType>(type));
-                counter->set_number(0);
+            for (auto& scheduled : meetingDesk_.scheduledOf(userId)) {
+                *loaded->add_scheduled_conferences() = std::move(scheduled);
             }
             break;
         }
+        case Root::kGetBadgeCounterRequestFieldNumber:
+            answer = badgeCounters(userId, request.GetExtension(Root::get_badge_counter_request));
+            break;
+        case Root::kClearActivitiesRequestFieldNumber:
+        case Root::kClearEventsRequestFieldNumber:
+            // Acknowledged; the journal keeps the timestamps for the tests.
+            break;
         case Root::kLoadFavoritesRequestFieldNumber:
             answer = OMResponse();
             answer.MutableExtension(OMResponseRoot::favorites_loaded_response);
@@ -451,22 +446,6 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
         case Root::kLoadEventsRequestFieldNumber:
             answer = OMResponse();
             answer.MutableExtension(OMResponseRoot::events_loaded_response);
-            break;
-        case Root::kLoadMeetingsRequestFieldNumber: {
-            answer = OMResponse();
-            auto* loaded = answer.MutableExtension(OMResponseRoot::meetings_loaded_response);
-            for (const auto& id : users_[userId].meetings) {
-                auto* meeting = loaded->add_meetings();
-                meeting->set_meeting_id(id);
-                for (const auto& participant : meetings_[id].participants) {
-                    *meeting->add_participants() = shortProfile(*accounts_.findById(participant));
-                }
-            }
-            break;
-        }
-        case Root::kCreateMeetingRequestFieldNumber:
-            answer = createMeeting(
-                userId, request.GetExtension(Root::create_meeting_request).contact_ids());
             break;
         case Root::kCreateConferenceRequestFieldNumber: {
             const auto& create = request.GetExtension(Root::create_conference_request);
@@ -710,23 +689,45 @@ OMResponse SessionService::removeContact(const std::string& userId, const std::s
     return Replier::ack();
 }
 
-OMResponse SessionService::createMeeting(
-    const std::string& ownerId, const google::protobuf::RepeatedPtrField<std::string>& contacts) {
-    Meeting meeting{newId(), {ownerId}};
-    for (const auto& id : contacts) {
-        if (accounts_.findById(id) && id != ownerId) {
-            meeting.participants.push_back(id);
+OMResponse SessionService::badgeCounters(const std::string& userId,
+                                         const OMGetBadgeCounterRequest& request) {
+    std::map<OMBadgeCounterType, std::int32_t> counts;
+    for (const auto& [id, conference] : conferences_) {
+        if (conference->isClosed() || !conference->invited().contains(userId)) {
+            continue;
+        }
+        ++counts[OM_BADGE_COUNTER_TYPE_LIVE_CONFERENCES];
+        if (conference->ownerId() != userId && !conference->hasJoined(userId)) {
+            ++counts[OM_BADGE_COUNTER_TYPE_CONFERENCE_INVITATIONS];
+        }
+    }
+    counts[OM_BADGE_COUNTER_TYPE_MEETINGS] = meetingDesk_.unreadMeetingsOf(userId);
+    counts[OM_BADGE_COUNTER_TYPE_SCHEDULED_CONFERENCES] =
+        static_cast<std::int32_t>(meetingDesk_.scheduledOf(userId).size());
+    std::int32_t all = 0;
+    for (const auto& [type, count] : counts) {
+        all += count;
+    }
+    counts[OM_BADGE_COUNTER_TYPE_ALL] = all;
+
+    std::vector<OMBadgeCounterType> types(request.badge_counter_types().size());
+    for (int at = 0; at < request.badge_counter_types_size(); ++at) {
+        types[static_cast<std::size_t>(at)] =
+            static_cast<OMBadgeCounterType>(request.badge_counter_types(at));
+    }
+    if (std::find(types.begin(), types.end(), OM_BADGE_COUNTER_TYPE_ALL) != types.end()) {
+        types.clear();
+        for (int type = OMBadgeCounterType_MIN; type <= OMBadgeCounterType_MAX; ++type) {
+            types.push_back(static_cast<OMBadgeCounterType>(type));
         }
     }
     OMResponse response;
-    auto* created =
-        response.MutableExtension(OMResponseRoot::meeting_created_response)->mutable_meeting();
-    created->set_meeting_id(meeting.id);
-    for (const auto& id : meeting.participants) {
-        *created->add_participants() = shortProfile(*accounts_.findById(id));
-        users_[id].meetings.push_back(meeting.id);
+    auto* badges = response.MutableExtension(OMResponseRoot::badge_counter_get_response);
+    for (OMBadgeCounterType type : types) {
+        auto* counter = badges->add_badge_counters();
+        counter->set_badge_counter_type(type);
+        counter->set_number(counts[type]);
     }
-    meetings_[meeting.id] = std::move(meeting);
     return response;
 }
 
@@ -739,8 +740,8 @@ OMResponse SessionService::createConference(
             invited.insert(id);
         }
     }
-    if (auto meeting = meetings_.find(meetingId); meeting != meetings_.end()) {
-        invited.insert(meeting->second.participants.begin(), meeting->second.participants.end());
+    for (const auto& participant : meetingDesk_.participantsOf(meetingId)) {
+        invited.insert(participant);
     }
     invited.erase(ownerId);
 

@@ -10,6 +10,7 @@
 #include "server/Listener.h"
 #include "server/LoginDesk.h"
 #include "server/LoginScript.h"
+#include "server/MeetingDesk.h"
 #include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
 #include "server/ProfileDesk.h"
@@ -71,11 +72,6 @@ class SessionService : public PeerConnectionListener,
         std::set<std::string> contacts;
         std::set<std::string> requestsSent;                    // users asked to become contacts
         std::map<std::string, std::int64_t> requestsReceived;  // asker -> time
-        std::vector<std::string> meetings;
-    };
-    struct Meeting {
-        std::string id;
-        std::vector<std::string> participants;
     };
 
     void accepted(asio::ip::tcp::socket socket);
@@ -92,8 +88,9 @@ class SessionService : public PeerConnectionListener,
     OMResponse createConference(const std::string& ownerId,
                                 const google::protobuf::RepeatedPtrField<std::string>& guests,
                                 const std::string& meetingId);
-    OMResponse createMeeting(const std::string& ownerId,
-                             const google::protobuf::RepeatedPtrField<std::string>& contacts);
+    // The unread counters of `userId`, from the server's state: every type for a
+    // request of type 0, else the types asked.
+    OMResponse badgeCounters(const std::string& userId, const OMGetBadgeCounterRequest& request);
     void setPresence(const std::string& userId, OMPresenceStatus status);
     void pushToOtherSessions(const std::string& userId, std::uint64_t except, const OMPushUp& push);
     // What the desks may do: pushes that leave after the current answer.
@@ -120,7 +117,6 @@ class SessionService : public PeerConnectionListener,
     std::map<std::uint64_t, std::shared_ptr<PeerConnection>> connections_;
     std::map<std::uint64_t, unsigned> logInsInFlight_;  // by connection id
     std::map<std::string, User> users_;
-    std::map<std::string, Meeting> meetings_;
     std::map<std::string, std::shared_ptr<Conference>> conferences_;
     ConferenceMediaMaker* mediaMaker_;  // null: conferences have no media
     const std::shared_ptr<RequestJournal> journal_;
@@ -130,6 +126,7 @@ class SessionService : public PeerConnectionListener,
     GroupDesk groupDesk_{deskOutlet()};
     LoginDesk loginDesk_;
     ContactDesk contactDesk_{accounts_, deskOutlet()};
+    MeetingDesk meetingDesk_{accounts_, deskOutlet()};
 };
 
 }  // namespace ombrel::server

@@ -17,7 +17,7 @@
 #include "ViewController/Placeholders/ImportContactsViewController.h"
 #include "ViewController/Placeholders/MeetingDetailsViewController.h"
 #include "ViewController/Placeholders/SchedulingViewController.h"
-#include "ViewController/Placeholders/SettingsViewController.h"
+#include "ViewController/Settings/SettingsViewController.h"
 #include "ViewController/Resources/Resources.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "ViewController/Shell/LocalizedStrings.h"

@@ -23,7 +23,7 @@ const QHash<QString, QString>& englishTable() {
         {"reset_password_success_message_key",
          "We have sent an e-mail to %1 with a link to choose a new password."},
         {"network_error_key", "Network error"},
-        // The sign-up screen.
+        // The sign-up screen (its rules' texts are the settings window's).
         {"signup_email_key", "E-mail address"},
         {"signup_password_key", "Password (5 characters or more, no space)"},
         {"signup_password_confirmation_key", "Password again"},
@@ -34,13 +34,24 @@ const QHash<QString, QString>& englishTable() {
         {"signup_country_key", "Country"},
         {"signup_company_key", "Company"},
         {"signup_job_key", "Job title"},
-        {"signup_invalid_password_key", "At least 5 characters, and no space"},
-        {"signup_invalid_password_confirmation_key", "The two passwords differ"},
+        {"signup_verify_email_title_key", "Check your e-mail address"},
+        // The settings window.
         {"signup_invalid_firstname_key", "At least 2 characters"},
         {"signup_invalid_lastname_key", "At least 2 characters"},
         {"signup_invalid_nickname_key", "At least 3 characters"},
-        {"email_already_used_key", "This address already has an account"},
-        {"signup_verify_email_title_key", "Check your e-mail address"},
+        {"signup_invalid_password_key", "At least 5 characters, without spaces"},
+        {"signup_invalid_password_confirmation_key", "The two passwords differ"},
+        {"resend_activation_mail_title_key", "Not validated yet"},
+        {"email_already_used_key", "This address is already used"},
+        {"add_email_placeholder_key", "Another e-mail address"},
+        {"error_profile_picture_key", "The picture could not be saved"},
+        {"old_password_key", "Current password"},
+        {"new_password_key", "New password"},
+        {"confirm_password_key", "New password again"},
+        {"change_password_succes_message_key", "Your password has been changed."},
+        {"change_password_error_message_key", "The password could not be changed."},
+        {"change_password_requiered_attention_message_key",
+         "Press \"Change password\" to send the new password, or Cancel."},
         // The validating text field.
         {"required_key", "This field is required"},
     };

@@ -7,6 +7,7 @@
 #include "core/handlers/CreateAccountHandler.h"
 #include "core/handlers/EmailHandlers.h"
 #include "core/handlers/EnterBackgroundSessionHandler.h"
+#include "core/handlers/EventAndBadgeHandlers.h"
 #include "core/handlers/ExitBackgroundSessionHandler.h"
 #include "core/handlers/ExternalLoginHandler.h"
 #include "core/handlers/GroupHandlers.h"
@@ -15,6 +16,7 @@
 #include "core/handlers/LoginSettings.h"
 #include "core/handlers/LoginWithTokenHandler.h"
 #include "core/handlers/LogoutHandler.h"
+#include "core/handlers/MeetingHandlers.h"
 #include "core/handlers/PhoneHandlers.h"
 #include "core/handlers/ProfileHandlerSettings.h"
 #include "core/handlers/ProfileHandlers.h"
@@ -54,5 +56,11 @@ void registerHandlerClasses(platform::di::Container& container) {
                               UpdateContactProfileHandler, ChangeContactGroupHandler>();
     container.registerClasses<SearchContactsHandler, SearchContactByMailHandler,
                               LoadContactEventsHandler, LoadFavoritesHandler>();
+    // The feed events and the unread counters.
+    container.registerClasses<LoadEventsHandler, ClearEventsHandler, LoadBadgesHandler>();
+    // Meetings, their chat and the scheduled conferences.
+    container.registerClasses<CreateMeetingHandler, LoadMeetingsHandler, LoadMeetingDetailsHandler,
+                              ReadMeetingHandler, SendMessageHandler, CreateScheduledHandler,
+                              CancelScheduledConferenceHandler>();
     container.registerClass<ProfileHandlerSettings>(platform::di::Scope::Shared);
 }

@@ -1,6 +1,8 @@
 #include "core/model/ConferenceUser.h"
 
 #include "core/model/PendingUserState.h"
+#include "core/model/UserProfile.h"
+#include "core/requests/ProfileResults.h"
 #include "platform/runloop/MainQueue.h"
 #include "toolkit/KTCacheConnector.h"
 
@@ -184,6 +186,18 @@ std::int32_t ConferenceUser::conferenceUserStatusFromProtocol(std::int32_t proto
         }
     }
     return ConferenceUserStatus::kRinging;
+}
+
+void ConferenceUser::requestWithIdDidSucceedWithResult(const KTRequestIdentifier& identifier,
+                                                       const std::any& result) {
+    if (identifier.requestType() != "LoadOwnProfile") {
+        return;
+    }
+    const auto* response = std::any_cast<std::shared_ptr<ResponseBase>>(&result);
+    auto loaded = response ? std::dynamic_pointer_cast<OwnProfileLoadedResult>(*response) : nullptr;
+    if (loaded) {
+        setProfile(loaded->profile);
+    }
 }
 
 void ConferenceUser::startWhisper(const std::shared_ptr<void>& /*object*/) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/AudioUserState.h"
+#include "toolkit/KTAsyncRequestDelegate.h"
 #include "toolkit/KTBusinessObject.h"
 #include "toolkit/KTGUID.h"
 #include "toolkit/KTTimer.h"
@@ -45,7 +46,7 @@ struct ConferenceUserStatus {
     X(std::int64_t, deviceType, DeviceType)               \
     X(std::int64_t, mediaId, MediaId)
 
-class ConferenceUser : public KTBusinessObject {
+class ConferenceUser : public KTBusinessObject, public KTAsyncRequestDelegate {
   public:
     static constexpr const char* kRingingTimerName = "RingingTimer";
     // How long an invited person rings, from the invitation time.
@@ -100,6 +101,14 @@ class ConferenceUser : public KTBusinessObject {
     std::string stringStatus() const;
     static std::string stringStatus(std::int32_t status);
     static std::int32_t conferenceUserStatusFromProtocol(std::int32_t protocolStatus);
+
+    // The own profile, when the conference built the local user's participant
+    // before the profile was loaded ("LoadOwnProfile"); other answers and failures
+    // change nothing.
+    void requestWithIdDidSucceedWithResult(const KTRequestIdentifier& identifier,
+                                           const std::any& result) override;
+    void requestWithIdDidFailWithError(const KTRequestIdentifier& /*identifier*/,
+                                       const platform::Error& /*error*/) override {}
 
     // Whispers go through the whisper service: these throw KTNotImplementedException.
     void startWhisper(const std::shared_ptr<void>& object);

@@ -9,3 +9,15 @@ AudioSession::MediaMaker mediaAPIMaker(MediaEngineSettings engine) {
             MediaAPI::create(localUserId, settings, engine));
     };
 }
+
+std::shared_ptr<ConferenceMedia> MediaAPIFactory::makeMedia(
+    const std::string& localUserId, const std::shared_ptr<AudioSettings>& settings) {
+    return MediaAPI::create(localUserId, settings,
+                            mediaEngineSettings ? *mediaEngineSettings : MediaEngineSettings{});
+}
+
+void registerConferenceMedia(platform::di::Container& container) {
+    container.registerClass<MediaEngineSettings>(platform::di::Scope::Shared);
+    container.registerClasses<MediaAPIFactory>();
+    container.bind<ConferenceMediaFactory, MediaAPIFactory>();
+}

@@ -4,12 +4,14 @@
 #include "core/services/AuthenticationService.h"
 #include "core/services/AvatarImageSettings.h"
 #include "core/services/BackgroundService.h"
+#include "core/services/BadgeService.h"
 #include "core/services/ContactService.h"
 #include "core/services/EventService.h"
 #include "core/services/ExternalNetworkAuthenticator.h"
 #include "core/services/GroupService.h"
 #include "core/services/ManifestService.h"
 #include "core/services/ManifestSettings.h"
+#include "core/services/MeetingService.h"
 #include "core/services/MessagingService.h"
 #include "core/services/PersistenceService.h"
 #include "core/services/ProfileService.h"
@@ -26,6 +28,7 @@ void registerServiceClasses(platform::di::Container& container) {
                               PersistenceService, TimerService>();
     container.registerClasses<ProfileService, GroupService>();
     container.registerClasses<ContactService, EventService>();
+    container.registerClasses<BadgeService, MeetingService>();
     container.bind<TimerServicing, TimerService>();
     container.registerClasses<AuthenticationService, FacebookAuthenticator, GoogleAuthenticator,
                               SocialNetworkService>();

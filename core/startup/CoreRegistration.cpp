@@ -4,6 +4,7 @@
 #include "core/connection/ConnectionRegistration.h"
 #include "core/handlers/HandlerRegistration.h"
 #include "core/managers/ManagerRegistration.h"
+#include "core/model/ConferenceRegistration.h"
 #include "core/repositories/RepositoryRegistration.h"
 #include "core/services/ServiceRegistration.h"
 
@@ -14,6 +15,7 @@ void registerCore(platform::di::Container& container) {
     registerConnectionClasses(container);
     registerServiceClasses(container);
     registerRepositoryClasses(container);
+    registerConferenceClasses(container);
     registerManagerClasses(container);
     registerHandlerClasses(container);
     registerConnectionControlClasses(container);

@@ -14,6 +14,15 @@ enum class WavError { CannotOpen = 1, NotWav = 2, Unsupported = 3, Truncated = 4
 
 }  // namespace platform::audio
 
+namespace platform::addressbook {
+
+// The address book's source cannot be read: missing, not a file or folder, or
+// refused. The description names the path.
+inline constexpr std::string_view kErrorDomain = "AddressBookErrorDomain";
+enum class AddressBookError { NotAccessible = 1 };
+
+}  // namespace platform::addressbook
+
 namespace platform::defaults {
 
 // The code is the errno of the failed file operation.

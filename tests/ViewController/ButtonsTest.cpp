@@ -16,14 +16,13 @@
 
 namespace {
 
+using ombrel::testing::kClear;
+using ombrel::testing::kWhite;
 using ombrel::testing::nearColor;
 using ombrel::testing::pixelAt;
 using ombrel::testing::renderWidget;
 using ombrel::testing::TestWindow;
 using ombrel::testing::UiTest;
-
-const QColor kClear(0, 0, 0, 0);
-const QColor kWhite(255, 255, 255);
 
 // Whether some pixel of `area` shows `colour`.
 bool shows(const QImage& image, const QRect& area, const QColor& colour) {

@@ -7,6 +7,7 @@
 
 namespace {
 
+using ombrel::testing::kWhite;
 using ombrel::testing::pixelAt;
 using ombrel::testing::renderWidget;
 using ombrel::testing::UiTest;
@@ -16,7 +17,6 @@ class LevelMeterTest : public UiTest {};
 const QColor kGreen(137, 162, 74);
 const QColor kYellow(249, 201, 19);
 const QColor kRed(190, 32, 37);
-const QColor kWhite(255, 255, 255);
 const QColor kHalfGreen(196, 208, 164);  // green at alpha 0.5 over the white background
 
 // The middle of light i of ten, in the meter's own space: across, along.

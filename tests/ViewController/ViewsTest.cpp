@@ -16,15 +16,14 @@
 
 namespace {
 
+using ombrel::testing::kClear;
+using ombrel::testing::kWhite;
 using ombrel::testing::pixelAt;
 using ombrel::testing::renderWidget;
 using ombrel::testing::TestWindow;
 using ombrel::testing::UiTest;
 
 class ViewsTest : public UiTest {};
-
-const QColor kClear(0, 0, 0, 0);
-const QColor kWhite(255, 255, 255);
 
 TEST_F(ViewsTest, ViewColourFillsWithItsColourOrWhiteAndAClearOneDrawsNothing) {
     struct Case {

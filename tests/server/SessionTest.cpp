@@ -99,7 +99,7 @@ TEST_F(SessionTest, VersionLogInPresenceAndTheLoads) {
             ->add_badge_counter_types(OM_BADGE_COUNTER_TYPE_ALL);
     });
     EXPECT_EQ(
-        badges->GetExtension(OMResponseRoot::badge_counter_get_response).badge_counters_size(), 1);
+        badges->GetExtension(OMResponseRoot::badge_counter_get_response).badge_counters_size(), 6);
 }
 
 TEST_F(SessionTest, RefusedLogInsCarryTheirCause) {

@@ -3,15 +3,15 @@
 #include "ViewController/App/AppDelegate.h"
 #include "ViewController/App/MainAreasView.h"
 #include "ViewController/Controls/KTMenuItemView.h"
+#include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
 #include "ViewController/Placeholders/ConferencesListViewController.h"
 #include "ViewController/Placeholders/ContactDetailsViewController.h"
 #include "ViewController/Placeholders/ContactsListViewController.h"
 #include "ViewController/Placeholders/ContactsViewController.h"
-#include "ViewController/Login/LoginViewController.h"
-#include "ViewController/Placeholders/SettingsViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Settings/SettingsService.h"
+#include "ViewController/Settings/SettingsViewController.h"
 #include "ViewController/Shell/NotificationCenter.h"
 #include "ViewController/Shell/UiSettings.h"
 #include "core/connection/sessions/UserSessionHolder.h"
@@ -80,7 +80,8 @@ TEST_F(AppDelegateTest, AFirstStartTurnsBothOptionsOnAndShowsTheLogInScreenInANa
     EXPECT_EQ(maximum(), QSize(320, 1000));
     EXPECT_THAT(app().loginViewController()->calls(), ElementsAre("hidePopup", "viewDidAppear"));
     EXPECT_EQ(reachability->host(), "127.0.0.1");
-    EXPECT_THAT(app().settingsViewController()->calls(), ElementsAre("refreshDevices"));
+    EXPECT_THAT(app().settingsViewController()->audioSettingsViewController()->calls(),
+                ElementsAre("displayRinging"));
     EXPECT_FALSE(app().isReachable().value());
     EXPECT_FALSE(app().applicationShouldTerminateAfterLastWindowClosed());
 }
@@ -134,7 +135,7 @@ TEST_F(AppDelegateTest, ASideScreenWidensTheWindowToAtLeast900AndClosingItGives3
     settle();
     app().displaySettings(true);
     settle();
-    EXPECT_EQ(app().settingsViewController()->callCount("displayAllTabs"), 2);
+    EXPECT_EQ(app().settingsViewController()->selectedTabTitle(), "Audio");
     EXPECT_EQ(width(), 900);
 
     app().closeSideView();

@@ -10,21 +10,21 @@
 namespace ombrel::testing {
 
 namespace {
-constexpr const char* kPath = "/org/freedesktop/login1";
-constexpr const char* kInterface = "org.freedesktop.login1.Manager";
+constexpr const char* kLogin1Path = "/org/freedesktop/login1";
+constexpr const char* kLogin1Interface = "org.freedesktop.login1.Manager";
 }  // namespace
 
 bool FakeLogin1::serveOn(QDBusConnection bus) {
     bus_ = bus;
     thread_.start();
     moveToThread(&thread_);
-    return bus_.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
+    return bus_.registerObject(kLogin1Path, this, QDBusConnection::ExportAllSlots) &&
            bus_.registerService(QStringLiteral("org.freedesktop.login1"));
 }
 
 FakeLogin1::~FakeLogin1() {
     if (bus_.isConnected()) {
-        bus_.unregisterObject(kPath);
+        bus_.unregisterObject(kLogin1Path);
         bus_.unregisterService(QStringLiteral("org.freedesktop.login1"));
     }
     thread_.quit();
@@ -71,7 +71,8 @@ void FakeLogin1::announceShutdown(bool start) {
 }
 
 void FakeLogin1::announce(const char* signal, bool start) {
-    auto message = QDBusMessage::createSignal(kPath, kInterface, QString::fromLatin1(signal));
+    auto message =
+        QDBusMessage::createSignal(kLogin1Path, kLogin1Interface, QString::fromLatin1(signal));
     message << start;
     bus_.send(message);
 }

@@ -81,7 +81,7 @@ class SignUpScreenTest : public LoginScreenFixture {
 };
 
 TEST_F(SignUpScreenTest, EachFieldKeepsItsRules) {
-    const QString password = "At least 5 characters, and no space";
+    const QString password = "At least 5 characters, without spaces";
     struct Case {
         const char* field;
         QString text;
@@ -141,7 +141,7 @@ TEST_F(SignUpScreenTest, TheServerSaysWhetherTheAddressIsFree) {
         processEventsUntil([] { return false; }, 200ms);
     };
     check(kAliceLogin);
-    EXPECT_EQ(bubble("emailField"), "This address already has an account");
+    EXPECT_EQ(bubble("emailField"), "This address is already used");
     check(kNewLogin);
     EXPECT_EQ(bubble("emailField"), "") << "free";
 
@@ -159,7 +159,7 @@ TEST_F(SignUpScreenTest, TheServerSaysWhetherTheAddressIsFree) {
     internal.MutableExtension(OMResponseRoot::internal_server_error_response);
     script(Root::kCheckMailAvailabilityRequestFieldNumber, internal);
     check("ada@other.example");
-    EXPECT_EQ(bubble("emailField"), "This address already has an account");
+    EXPECT_EQ(bubble("emailField"), "This address is already used");
     EXPECT_EQ(popupTitle(), "Error");
 }
 

@@ -81,6 +81,10 @@ bool nearRgb(const QColor& actual, const QColor& expected, int tolerance = 3);
 // "rgba(r, g, b, a)", for failure messages.
 std::string describe(const QColor& color);
 
+// The colours the tests compare against most.
+inline const QColor kWhite(255, 255, 255);
+inline const QColor kClear(0, 0, 0, 0);
+
 // A white top-level window to put the widgets under test in, so that what they leave
 // transparent shows white, as it would on a screen.
 class TestWindow : public QWidget {

@@ -5,6 +5,7 @@
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "platform/runloop/SerialQueue.h"
+#include "tests/core/conference/ConferenceReports.h"
 #include "tests/core/conference/RecordingConferenceMedia.h"
 #include "toolkit/KTBusinessObjectUpdateDelegate.h"
 #include "toolkit/KTCacheConnector.h"
@@ -21,25 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Status = ConferenceUserStatus;
-
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// What a screen would hear of a participant, on the main thread.
-class Reports final : public KTBusinessObjectUpdateDelegate {
-  public:
-    void objectHadPropertyUpdated(const std::shared_ptr<KTBusinessObject>&, const std::string& name,
-                                  const std::any&) override {
-        lines.push_back(name);
-    }
-    void objectHadMultiplePropertiesUpdated(const std::shared_ptr<KTBusinessObject>&) override {
-        lines.push_back("batch");
-    }
-    std::vector<std::string> lines;
-};
+using ombrel::testing::nowMs;
+using Reports = ombrel::testing::ConferenceReports;
 
 class ConferenceUserTest : public testing::Test {
   protected:
@@ -84,14 +68,14 @@ TEST_F(ConferenceUserTest, TheRingingCountdownEndsThirtySecondsAfterTheInvitatio
         if (!c.rings) {
             EXPECT_EQ(user->status(), c.finalStatus);
             main().drain();
-            EXPECT_EQ(reports->lines, std::vector<std::string>{"status"});
-            reports->lines.clear();
+            EXPECT_EQ(reports->names, std::vector<std::string>{"status"});
+            reports->names.clear();
             continue;
         }
         EXPECT_EQ(user->countDownTimer()->threadName(), ConferenceUser::kRingingTimerName);
         EXPECT_EQ(user->status(), Status::kRinging);
         main().drain();
-        reports->lines.clear();
+        reports->names.clear();
         if (c.answersFirst) {
             user->updateStatus(Status::kOnAir);
         } else {
@@ -107,8 +91,8 @@ TEST_F(ConferenceUserTest, TheRingingCountdownEndsThirtySecondsAfterTheInvitatio
                                                   deadline - std::chrono::system_clock::now()) +
                                                   300ms);
         EXPECT_EQ(user->status(), c.finalStatus);
-        EXPECT_EQ(reports->lines, std::vector<std::string>{"batch"});
-        reports->lines.clear();
+        EXPECT_EQ(reports->names, std::vector<std::string>{"batch"});
+        reports->names.clear();
     }
 }
 
@@ -139,14 +123,14 @@ TEST_F(ConferenceUserTest, AParticipantReportsItsChangesOnceAndIsKnownByItsUserI
     EXPECT_EQ(user->stringStatus(), "Ringing");
     EXPECT_EQ(user->identifier(), KTIdentifierValue(user->userId().string()));
     main().drain();
-    reports->lines.clear();
+    reports->names.clear();
 
     user->updateSendCodecQuality(0);  // equal: nothing
     user->updateSendCodecQuality(4);
     user->setWhisperStatus(1);
     user->setIsWhispering(true);
     main().drain();
-    EXPECT_EQ(reports->lines, (std::vector<std::string>{"batch", "batch", "isWhispering"}));
+    EXPECT_EQ(reports->names, (std::vector<std::string>{"batch", "batch", "isWhispering"}));
     EXPECT_EQ(user->sendCodecQuality(), 4);
     EXPECT_EQ(user->whisperUserStatus(), 1);
 

@@ -30,10 +30,10 @@ const KTGUID kConference = *KTGUID::guidRef("00112233-4455-6677-8899-AABBCCDDEEF
 const KTGUID kOtherConference = *KTGUID::guidRef("FFEEDDCC-BBAA-9988-7766-554433221100");
 
 // Records the payloads it is handed, with the thread it ran on.
-class RecordingManager : public PushHandlerBase {
+class RecordingPushManager : public PushHandlerBase {
   public:
-    RecordingManager(std::string name, std::vector<std::string> classes,
-                     std::vector<std::string>& journal)
+    RecordingPushManager(std::string name, std::vector<std::string> classes,
+                         std::vector<std::string>& journal)
         : name_(std::move(name)), journal_(journal) {
         for (const std::string& className : classes) {
             addHandler(className, [this, className](const auto& payload) {
@@ -127,14 +127,14 @@ class PushAggregatorTest : public ::testing::Test {
     ScopedDefaultContainer container;
     std::shared_ptr<PushAggregator> aggregator;
     std::vector<std::string> journal;
-    std::shared_ptr<RecordingManager> conferences = std::make_shared<RecordingManager>(
+    std::shared_ptr<RecordingPushManager> conferences = std::make_shared<RecordingPushManager>(
         "conference",
         std::vector<std::string>{"OMInvitationReceivedPushUp", "OMUserStatusUpdatedPushUp",
                                  "OMErrorPushUp"},
         journal);
-    std::shared_ptr<RecordingManager> badges = std::make_shared<RecordingManager>(
+    std::shared_ptr<RecordingPushManager> badges = std::make_shared<RecordingPushManager>(
         "badge", std::vector<std::string>{"OMInvitationReceivedPushUp"}, journal);
-    std::shared_ptr<RecordingManager> users = std::make_shared<RecordingManager>(
+    std::shared_ptr<RecordingPushManager> users = std::make_shared<RecordingPushManager>(
         "user", std::vector<std::string>{"OMPresenceUpdatedPushUp"}, journal);
 };
 
@@ -193,7 +193,7 @@ TEST_F(PushAggregatorTest, TheLogNamesClassesAndSizesButNoContent) {
 
 TEST_F(PushAggregatorTest, AFailingManagerDoesNotKeepThePushFromTheOthers) {
     auto failing = std::make_shared<ThrowingManager>();
-    auto late = std::make_shared<RecordingManager>(
+    auto late = std::make_shared<RecordingPushManager>(
         "late", std::vector<std::string>{"OMInvitationReceivedPushUp"}, journal);
     aggregator->unsubscribe(badges.get());
     aggregator->subscribe(failing);
@@ -229,7 +229,7 @@ TEST_F(PushAggregatorTest, PushesOfTwoConnectionsAreHandledAtOnce) {
             aggregator->process(userStatusPush(kConference), origin(kConferenceConnection));
         }
     });
-    auto subscriber = std::make_shared<RecordingManager>(
+    auto subscriber = std::make_shared<RecordingPushManager>(
         "extra", std::vector<std::string>{"OMPresenceUpdatedPushUp"}, journal);
     aggregator->subscribe(subscriber);
     main.join();

@@ -21,7 +21,7 @@ using ombrel::testing::OtherProbeManager;
 using ombrel::testing::ProbeManager;
 using ombrel::testing::ProbeManagerDelegate;
 
-class RecordingObserver : public ProbeManagerDelegate {
+class RecordingProbeObserver : public ProbeManagerDelegate {
   public:
     void probeManagerHeard(const std::string& what) override { heard.push_back(what); }
     std::vector<std::string> heard;
@@ -102,8 +102,8 @@ TEST_F(BaseManagerTest, TwoManagersThatAcceptAPayloadGetItInSubscriptionOrder) {
 
 TEST_F(BaseManagerTest, ObserversAreKeptOnceInOrderAndSkippedWhenGone) {
     auto manager = container.object<ProbeManager>();
-    auto first = std::make_shared<RecordingObserver>();
-    auto second = std::make_shared<RecordingObserver>();
+    auto first = std::make_shared<RecordingProbeObserver>();
+    auto second = std::make_shared<RecordingProbeObserver>();
     manager->addDelegate(first);
     manager->addDelegate(second);
     manager->addDelegate(first);
@@ -116,7 +116,7 @@ TEST_F(BaseManagerTest, ObserversAreKeptOnceInOrderAndSkippedWhenGone) {
     EXPECT_EQ(second->heard.size(), 1u);
 
     manager->removeDelegate(first.get());
-    std::weak_ptr<RecordingObserver> gone = second;
+    std::weak_ptr<RecordingProbeObserver> gone = second;
     second.reset();  // went away without removing itself
     EXPECT_TRUE(manager->delegates().empty());
     publishElsewhere(presence(2));

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Long enough never to pass in a healthy run; the tests never wait it out.
-constexpr auto kGenerous = 30s;
+constexpr auto kDequeueWait = 30s;
 // Short, for the cases that must wait until their deadline.
 constexpr auto kShort = 20ms;
 
@@ -40,7 +40,7 @@ TEST(BlockingQueue, EmptyQueueAnswersNothingAtItsDeadline) {
 TEST(BlockingQueue, ObjectQueuedByAnotherThreadWakesTheWaitingTaker) {
     KTBlockingQueue<std::unique_ptr<int>> queue;
     std::thread producer([&] { queue.queueObject(std::make_unique<int>(7)); });
-    const std::optional<std::unique_ptr<int>> got = queue.dequeueObjectWithTimeout(kGenerous);
+    const std::optional<std::unique_ptr<int>> got = queue.dequeueObjectWithTimeout(kDequeueWait);
     producer.join();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(**got, 7);
@@ -49,7 +49,7 @@ TEST(BlockingQueue, ObjectQueuedByAnotherThreadWakesTheWaitingTaker) {
 TEST(BlockingQueue, StopFreesAWaitingTakerOnce) {
     KTBlockingQueue<int> queue;
     std::optional<int> got = 1;
-    std::thread taker([&] { got = queue.dequeueObjectWithTimeout(kGenerous); });
+    std::thread taker([&] { got = queue.dequeueObjectWithTimeout(kDequeueWait); });
     queue.stop();
     taker.join();
 
@@ -63,7 +63,7 @@ TEST(BlockingQueue, StopFreesAWaitingTakerOnce) {
 TEST(BlockingQueue, StopBeforeTheTakerArrivesAnswersItAtOnce) {
     KTBlockingQueue<int> queue;
     queue.stop();
-    EXPECT_EQ(queue.dequeueObjectWithTimeout(kGenerous), std::nullopt);
+    EXPECT_EQ(queue.dequeueObjectWithTimeout(kDequeueWait), std::nullopt);
 }
 
 TEST(BlockingQueue, StopDropsNothingThatIsQueued) {
@@ -92,7 +92,7 @@ TEST(BlockingQueue, ManyProducersOneConsumerLoseNothing) {
     }
     std::vector<int> lastOf(kProducers, -1);
     for (int taken = 0; taken < kProducers * kEach; ++taken) {
-        const std::optional<int> value = queue.dequeueObjectWithTimeout(kGenerous);
+        const std::optional<int> value = queue.dequeueObjectWithTimeout(kDequeueWait);
         ASSERT_TRUE(value.has_value());
         const int producer = *value / kEach;
         EXPECT_GT(*value, lastOf[producer]);  // each producer's objects stay in order

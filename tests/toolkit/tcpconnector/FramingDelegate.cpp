@@ -7,7 +7,7 @@ namespace {
 
 using ombrel::protocol::FramePrefix;
 
-constexpr auto kGenerous = std::chrono::seconds(10);
+constexpr auto kEventWait = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -77,19 +77,19 @@ void FramingDelegate::record(std::string event, bool ends) {
 
 std::vector<std::string> FramingDelegate::waitForEvents(std::size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kGenerous, [&] { return events_.size() >= count; });
+    changed_.wait_for(lock, kEventWait, [&] { return events_.size() >= count; });
     return events_;
 }
 
 std::vector<std::string> FramingDelegate::waitForEnd() {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kGenerous, [&] { return ended_; });
+    changed_.wait_for(lock, kEventWait, [&] { return ended_; });
     return events_;
 }
 
 void FramingDelegate::waitForDeliveries(std::size_t count) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kGenerous, [&] { return deliveries_ >= count; });
+    changed_.wait_for(lock, kEventWait, [&] { return deliveries_ >= count; });
 }
 
 std::vector<std::string> FramingDelegate::events() const {

@@ -1,0 +1,456 @@
+#include "ViewController/Settings/ProfileSettingsViewController.h"
+
+#include "ViewController/Base/RequestResult.h"
+#include "ViewController/Controls/NSButtonColor.h"
+#include "ViewController/Controls/NSTextFieldColor.h"
+#include "ViewController/Controls/NSViewColor.h"
+#include "ViewController/Settings/ProfileSettingsCellView.h"
+#include "ViewController/Shell/LocalizedStrings.h"
+#include "ViewController/Theme/ThemeColors.h"
+#include "core/model/Email.h"
+#include "core/model/UserProfile.h"
+#include "core/requests/ValueResults.h"
+#include "platform/log/Log.h"
+#include "ui_ProfileSettingsCreatorCell.h"
+#include "ui_ProfileSettingsViewController.h"
+
+#include <QBuffer>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr std::string_view kTag = "ProfileSettings";
+constexpr int kAddressRowHeight = 20;
+constexpr int kAddRowHeight = 40;
+
+QString localized(const char* key) {
+    return ombrel::ui::localizedString(QString::fromLatin1(key));
+}
+
+std::string textOf(const NSTextFieldColor* field) {
+    return field->getText().toStdString();
+}
+
+}  // namespace
+
+ProfileSettingsViewController::ProfileSettingsViewController()
+    : ui_(std::make_unique<Ui::ProfileSettingsViewController>()) {
+    ui_->setupUi(this);
+    ui_->emailsTable->setColumnCount(1);
+    ui_->emailsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    makeCreatorCell();
+    registerRequestHandlers();
+}
+
+ProfileSettingsViewController::~ProfileSettingsViewController() {
+    if (profile_) {
+        profile_->removeDelegate(this);
+    }
+}
+
+void ProfileSettingsViewController::awakeFromNib() {
+    BaseSettingsViewController::awakeFromNib();
+    creatorField_->setValidationDelegate(weakSelf());
+    viewDidAppear();
+}
+
+NSTextFieldColor* ProfileSettingsViewController::field(const char* name) const {
+    return findChild<NSTextFieldColor*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
+QTableWidget* ProfileSettingsViewController::emailsTable() const {
+    return ui_->emailsTable;
+}
+
+ProfileSettingsCellView* ProfileSettingsViewController::emailRow(int row) const {
+    return qobject_cast<ProfileSettingsCellView*>(ui_->emailsTable->cellWidget(row, 0));
+}
+
+void ProfileSettingsViewController::viewDidAppear() {
+    reloadTable();
+    if (sessionHolder_ && sessionHolder_->isConnected()) {
+        // None while the own profile is not loaded yet: the tab keeps none until
+        // it is shown again.
+        if (auto cached = profileService_->loadProfile(weakSelf())) {
+            for (const auto& object : *cached) {
+                if (auto own = std::dynamic_pointer_cast<UserProfile>(object)) {
+                    profile_ = own;
+                    break;
+                }
+            }
+        }
+    }
+    if (!avatarViewController_) {
+        avatarViewController_ = std::make_shared<AvatarViewController>(0, *ui_->avatarView);
+        ui_->avatarView->setBorder(0, Qt::transparent);
+        ui_->avatarView->setCornerRadius(0);
+        ui_->editProfileButton->hide();
+        avatarViewController_->setDelegate(weakSelf());
+    }
+    if (!profile_) {
+        return;
+    }
+    avatarViewController_->setProfile(profile_);
+    avatarViewController_->setLoadBig(true);
+    avatarViewController_->loadThumbnailAvatarView();
+    avatarViewController_->setEditable(true);
+    // The picture is replaced by clicking it.
+    avatarViewController_->avatarImageView()->setRzenabled(true);
+    if (!emailsArray_) {
+        profile_->addDelegate(weakSelf());
+        reloadEmails();
+        fillFields();
+        setUpRules();
+    }
+}
+
+void ProfileSettingsViewController::fillFields() {
+    const Fields stored = fieldsOfProfile();
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"firstNameField", &stored.firstName}, {"lastNameField", &stored.lastName},
+        {"nickNameField", &stored.nickName},   {"cityField", &stored.city},
+        {"countryField", &stored.country},     {"companyField", &stored.company},
+        {"jobField", &stored.jobTitle}};
+    for (const auto& [name, text] : fields) {
+        field(name)->setText(QString::fromStdString(*text));
+    }
+}
+
+void ProfileSettingsViewController::setUpRules() {
+    if (rulesSet_) {
+        return;
+    }
+    rulesSet_ = true;
+    const QString minimumLength = QString::fromLatin1(NSTextFieldColor::kValidateMinimumLength);
+    field("firstNameField")
+        ->addValidationType(minimumLength, localized("signup_invalid_firstname_key"), 2);
+    field("lastNameField")
+        ->addValidationType(minimumLength, localized("signup_invalid_lastname_key"), 2);
+    field("nickNameField")
+        ->addValidationType(minimumLength, localized("signup_invalid_nickname_key"), 3);
+    for (const char* name : {"firstNameField", "lastNameField", "nickNameField", "cityField",
+                             "countryField", "companyField", "jobField"}) {
+        field(name)->setValidOnChange(true);
+        field(name)->setValidationDelegate(weakSelf());
+    }
+}
+
+void ProfileSettingsViewController::unload() {
+    if (avatarViewController_) {
+        avatarViewController_->unload();
+    }
+    if (profile_) {
+        profile_->removeDelegate(this);
+    }
+    emailsArray_.reset();
+}
+
+void ProfileSettingsViewController::reloadEmails() {
+    emailsArray_ = profile_ ? profile_->emails() : std::vector<std::shared_ptr<Email>>{};
+    reloadTable();
+}
+
+void ProfileSettingsViewController::reloadTable() {
+    QTableWidget& table = *ui_->emailsTable;
+    const std::size_t addresses = emailsArray_ ? emailsArray_->size() : 0;
+    const bool withAddRow = addresses < kMaximumEmails;
+    // Out of the table before it deletes the old rows.
+    cellCreateView_->hide();
+    cellCreateView_->setParent(this);
+    table.clearContents();
+    table.setRowCount(static_cast<int>(addresses + (withAddRow ? 1 : 0)));
+    for (std::size_t index = 0; index < addresses; ++index) {
+        const int row = static_cast<int>(index);
+        auto* cell = new ProfileSettingsCellView;
+        cell->setEmail((*emailsArray_)[index]);
+        cell->setRow(row);
+        connect(cell->primaryButton(), &QPushButton::clicked, this,
+                [this, target = QPointer<ProfileSettingsCellView>(cell)] {
+                    if (target) {
+                        primaryAction(*target);
+                    }
+                });
+        connect(cell->secondaryButton(), &QPushButton::clicked, this,
+                [this, target = QPointer<ProfileSettingsCellView>(cell)] {
+                    if (target) {
+                        removeEmail(*target);
+                    }
+                });
+        table.setCellWidget(row, 0, cell);
+        table.setRowHeight(row, kAddressRowHeight);
+    }
+    if (!withAddRow) {
+        return;
+    }
+    // The add row keeps its form, and what is typed in it, across reloads.
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cellCreateView_->setParent(holder);
+    layout->addWidget(cellCreateView_);
+    cellCreateView_->show();
+    const int row = static_cast<int>(addresses);
+    table.setCellWidget(row, 0, holder);
+    table.setRowHeight(row, kAddRowHeight);
+}
+
+void ProfileSettingsViewController::makeCreatorCell() {
+    auto* creator = new QWidget(this);
+    creator->hide();
+    Ui::ProfileSettingsCreatorCell form;
+    form.setupUi(creator);
+    cellCreateView_ = creator;
+    creatorField_ = form.emailTitle;
+    creatorButton_ = form.emailButton;
+    creatorField_->addValidationType(QString::fromLatin1(NSTextFieldColor::kValidateEmail),
+                                     QString());
+    creatorField_->setAsExternalError(true);
+    creatorField_->setValidOnChange(true);
+    creatorField_->setNotDisplayInternalErrors(true);
+    creatorField_->setBorder(1, ombrelLightGreyColor());
+    creatorField_->setPlaceholder(localized("add_email_placeholder_key"));
+    creatorButton_->desactive();
+    connect(creatorButton_, &QPushButton::clicked, this, [this] { addEmail(); });
+}
+
+bool ProfileSettingsViewController::externValidationForTextField(NSTextFieldColor& changed) {
+    profileHasChanged_ = true;
+    NSTextFieldColor* lastName = field("lastNameField");
+    if ((&changed == field("firstNameField") || &changed == lastName) &&
+        !lastName->getText().isEmpty()) {
+        field("nickNameField")
+            ->setText(QStringLiteral("%1 %2").arg(field("firstNameField")->getText(),
+                                                  lastName->getText()));
+    }
+    return true;
+}
+
+void ProfileSettingsViewController::externErrorForTextField(NSTextFieldColor& changed,
+                                                            bool result) {
+    if (&changed != creatorField_ || markingAddressValid_) {
+        return;
+    }
+    if (!result) {
+        creatorButton_->desactive();
+        return;
+    }
+    accountService_->checkMail(textOf(creatorField_), weakSelf());
+}
+
+void ProfileSettingsViewController::addEmail() {
+    if (!creatorField_ || creatorButton_->isDesactivated()) {
+        return;
+    }
+    const std::string address = textOf(creatorField_);
+    if (address.empty()) {
+        return;
+    }
+    creatorField_->setText(QStringLiteral(""));
+    creatorButton_->desactive();
+    if (emailsArray_) {
+        emailsArray_->push_back(Email::withAddress(address));
+    }
+    profileService_->addEmail(address, weakSelf());
+    reloadTable();
+}
+
+void ProfileSettingsViewController::primaryAction(ProfileSettingsCellView& row) {
+    if (!row.email() || row.primaryButton()->isDesactivated()) {
+        return;
+    }
+    currentCellView_ = &row;
+    if (auto popups = popupsDelegate()) {
+        popups->displayWaitingPopupForTitle(QString());
+    }
+    if (row.validated()) {
+        profileService_->setEmailAsDefault(row.email(), weakSelf());
+    } else {
+        profileService_->resendValidationEmail(row.email()->email(), weakSelf());
+    }
+}
+
+void ProfileSettingsViewController::removeEmail(ProfileSettingsCellView& row) {
+    if (!row.email()) {
+        return;
+    }
+    currentCellView_ = &row;
+    if (auto popups = popupsDelegate()) {
+        popups->displayWaitingPopupForTitle(QString());
+    }
+    profileService_->removeEmail(row.email(), weakSelf());
+}
+
+ProfileSettingsViewController::Fields ProfileSettingsViewController::fieldsOfProfile() const {
+    return Fields{profile_->nickName(), profile_->firstName(), profile_->lastName(),
+                  profile_->city(),     profile_->country(),   profile_->company(),
+                  profile_->jobTitle()};
+}
+
+void ProfileSettingsViewController::applyFields(const Fields& fields) {
+    profile_->beginUpdate();
+    profile_->setNickName(fields.nickName);
+    profile_->setFirstName(fields.firstName);
+    profile_->setLastName(fields.lastName);
+    profile_->setCity(fields.city);
+    profile_->setCountry(fields.country);
+    profile_->setCompany(fields.company);
+    profile_->setJobTitle(fields.jobTitle);
+    profile_->commitUpdate();
+}
+
+std::optional<std::string> ProfileSettingsViewController::avatarData(
+    const std::optional<QImage>& picture) {
+    if (!picture || picture->isNull()) {
+        platform::log::info(kTag, "Invalid Image");
+        return std::nullopt;
+    }
+    const QImage scaled = picture
+                              ->scaled(kSavedAvatarSide, kSavedAvatarSide, Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !scaled.save(&buffer, "JPEG", kSavedAvatarQuality)) {
+        return std::nullopt;
+    }
+    return bytes.toStdString();
+}
+
+void ProfileSettingsViewController::startProfileUpdating() {
+    if (!profile_) {
+        return;
+    }
+    std::optional<std::string> avatar;
+    if (isChanged_) {
+        avatar = avatarData(avatarViewController_->avatarImageView()->image());
+        if (!avatar) {
+            // Nothing goes out: the user picks another picture or cancels.
+            if (auto popups = popupsDelegate()) {
+                popups->displayForTitle(localized("error_profile_picture_key"), QString());
+            }
+            return;
+        }
+        profileService_->changeAvatar(*avatar, weakSelf());
+    }
+    if (profileHasChanged_) {
+        sentFrom_ = fieldsOfProfile();
+        applyFields(Fields{textOf(field("nickNameField")), textOf(field("firstNameField")),
+                           textOf(field("lastNameField")), textOf(field("cityField")),
+                           textOf(field("countryField")), textOf(field("companyField")),
+                           textOf(field("jobField"))});
+        // Still set until the server took them, so that another Apply sends them again.
+        profile_->sendUpdateRequest(weakSelf());
+    }
+    if (auto popups = popupsDelegate()) {
+        popups->displayWaitingPopupForTitle(QStringLiteral("Profile updating ..."));
+    }
+}
+
+void ProfileSettingsViewController::hideWaitingPopup() {
+    if (auto popups = popupsDelegate()) {
+        popups->hidePopup();
+    }
+}
+
+void ProfileSettingsViewController::showError(const platform::Error& error) {
+    if (auto popups = popupsDelegate()) {
+        popups->handleError(error);
+    }
+}
+
+void ProfileSettingsViewController::registerRequestHandlers() {
+    onRequestSuccess("UpdateAvatar", [this](const std::any& result) {
+        if (auto photo = requestResultAs<GuidResult>(result); photo && profile_) {
+            profile_->beginUpdate();
+            profile_->setPhotoId(photo->guid);
+            profile_->setNickName(profile_->nickName());
+            profile_->commitUpdate();
+        }
+        isChanged_ = false;
+        hideWaitingPopup();
+        closeWindowSoon();
+    });
+    onRequestFailure("UpdateAvatar", [this](const platform::Error&) {
+        hideWaitingPopup();
+        if (auto popups = popupsDelegate()) {
+            popups->displayForTitle(localized("error_profile_picture_key"), QString());
+        }
+    });
+    onRequestSuccess("UpdateProfile", [this](const std::any&) {
+        profileHasChanged_ = false;
+        sentFrom_.reset();
+        avatarViewController_->loadAvatarView();
+        hideWaitingPopup();
+        closeWindowSoon();
+    });
+    onRequestFailure("UpdateProfile", [this](const platform::Error& error) {
+        hideWaitingPopup();
+        // The profile shows what the server holds; the fields keep the edits.
+        if (sentFrom_ && profile_) {
+            applyFields(*sentFrom_);
+        }
+        sentFrom_.reset();
+        showError(error);
+    });
+    onRequestSuccess("CheckMailAvailability", [this](const std::any& result) {
+        auto free = requestResultAs<BooleanResult>(result);
+        if (!free || !creatorField_) {
+            return;
+        }
+        if (free->value) {
+            creatorButton_->select();
+            markingAddressValid_ = true;
+            creatorField_->setValid();
+            markingAddressValid_ = false;
+        } else {
+            creatorButton_->desactive();
+            creatorField_->displayErrorWithText(localized("email_already_used_key"));
+        }
+    });
+    onRequestFailure("CheckMailAvailability", [](const platform::Error&) {});
+    onRequestSuccess("AddEmail", [](const std::any&) {});
+    onRequestFailure("AddEmail", [this](const platform::Error& error) { showError(error); });
+    onRequestSuccess("SetEmailAsDefault", [this](const std::any&) {
+        hideWaitingPopup();
+        reloadTable();
+    });
+    onRequestSuccess("ResendValidationEmail", [this](const std::any&) {
+        if (currentCellView_) {
+            currentCellView_->primaryButton()->desactive();
+        }
+        hideWaitingPopup();
+    });
+    onRequestSuccess("RemoveEmail", [this](const std::any&) {
+        hideWaitingPopup();
+        if (currentCellView_) {
+            currentCellView_->setEmail(nullptr);
+        }
+        reloadTable();
+    });
+    for (const char* type : {"SetEmailAsDefault", "ResendValidationEmail", "RemoveEmail"}) {
+        onRequestFailure(type, [this](const platform::Error& error) {
+            hideWaitingPopup();
+            showError(error);
+        });
+    }
+}
+
+void ProfileSettingsViewController::objectHadPropertyUpdated(
+    const std::shared_ptr<KTBusinessObject>&, const std::string&, const std::any&) {
+    reloadEmails();
+}
+
+void ProfileSettingsViewController::objectHadMultiplePropertiesUpdated(
+    const std::shared_ptr<KTBusinessObject>& object) {
+    if (auto own = std::dynamic_pointer_cast<UserProfile>(object)) {
+        profile_ = own;
+    }
+    reloadEmails();
+}
+
+NSTextFieldColor* ProfileSettingsViewController::creatorField() const {
+    return cellCreateView_ && cellCreateView_->parentWidget() != this ? creatorField_.data()
+                                                                      : nullptr;
+}
