@@ -105,6 +105,9 @@ std::optional<AccountStore> AccountStore::fromJson(std::string_view text, platfo
         account.lastName = text("lastName");
         account.nickname = text("nickname");
         account.passwordHash = text("password");
+        if (entry.is_object() && entry.contains("activated") && entry["activated"].is_boolean()) {
+            account.activated = entry["activated"].get<bool>();
+        }
         auto id = KTGUID::guidRef(text("id"));
         if (account.login.empty() || !id || !parseHash(account.passwordHash)) {
             fail(error, kInvalidContent,

@@ -19,11 +19,15 @@ struct Account {
     // "pbkdf2-sha256$<iterations>$<salt, hex>$<derived key, hex>", derived from what the
     // client sends as the password: the SHA-1 digest of its UTF-8 text.
     std::string passwordHash;
+    // An account whose activation mail was never answered: its log-ins are refused.
+    bool activated = true;
 };
 
 // The accounts the server knows, read once from a JSON file:
 //   {"accounts": [{"login": "...", "id": "<GUID text>", "firstName": "...",
-//                  "lastName": "...", "nickname": "...", "password": "pbkdf2-sha256$..."}]}
+//                  "lastName": "...", "nickname": "...", "password": "pbkdf2-sha256$...",
+//                  "activated": false}]}
+// An account without "activated" is activated.
 class AccountStore {
   public:
     static constexpr std::string_view kErrorDomain = "AccountStoreErrorDomain";

@@ -538,28 +538,31 @@ void SessionService::checkPassword(const std::shared_ptr<PeerConnection>& connec
     ++inFlight;
     const auto& login = request.GetExtension(OMRequestRoot::login_request);
     const Account* account = accounts_.findByLogin(login.login());
-    passwords_.check(account, login.password(),
-                     [weak = weak_from_this(), waiting = std::weak_ptr(connection), request,
-                      account](bool matches) {
-                         auto self = weak.lock();
-                         auto connection = waiting.lock();
-                         if (!self || !connection || !connection->isOpen()) {
-                             return;
-                         }
-                         if (auto found = self->logInsInFlight_.find(connection->id());
-                             found != self->logInsInFlight_.end() && found->second > 0) {
-                             --found->second;
-                         }
-                         OMResponse answer;
-                         if (matches) {
-                             answer = self->logIn(*connection, account);
-                         } else {
-                             platform::log::info(kTag, "log-in refused: bad login or password");
-                             answer =
-                                 self->loginFailed(OMLoginFailedError::CAUSE_BAD_LOGIN_OR_PASSWORD);
-                         }
-                         self->replier_.reply(connection, request, std::move(answer));
-                     });
+    passwords_.check(
+        account, login.password(),
+        [weak = weak_from_this(), waiting = std::weak_ptr(connection), request,
+         account](bool matches) {
+            auto self = weak.lock();
+            auto connection = waiting.lock();
+            if (!self || !connection || !connection->isOpen()) {
+                return;
+            }
+            if (auto found = self->logInsInFlight_.find(connection->id());
+                found != self->logInsInFlight_.end() && found->second > 0) {
+                --found->second;
+            }
+            OMResponse answer;
+            if (matches && !account->activated) {
+                platform::log::info(kTag, "log-in refused: account not activated");
+                answer = self->loginFailed(OMLoginFailedError::CAUSE_ACCOUNT_NOT_ACTIVATED);
+            } else if (matches) {
+                answer = self->logIn(*connection, account);
+            } else {
+                platform::log::info(kTag, "log-in refused: bad login or password");
+                answer = self->loginFailed(OMLoginFailedError::CAUSE_BAD_LOGIN_OR_PASSWORD);
+            }
+            self->replier_.reply(connection, request, std::move(answer));
+        });
 }
 
 void SessionService::endSession(PeerConnection& connection) {

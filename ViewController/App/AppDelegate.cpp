@@ -4,6 +4,7 @@
 #include "ViewController/App/MainAreasView.h"
 #include "ViewController/Base/BaseViewController.h"
 #include "ViewController/Layout/NSUITools.h"
+#include "ViewController/Login/CreateAccountViewController.h"
 #include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/ConferenceDetailsViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
@@ -11,7 +12,6 @@
 #include "ViewController/Placeholders/ContactDetailsViewController.h"
 #include "ViewController/Placeholders/ContactsListViewController.h"
 #include "ViewController/Placeholders/ContactsViewController.h"
-#include "ViewController/Placeholders/CreateAccountViewController.h"
 #include "ViewController/Placeholders/FaceBookViewController.h"
 #include "ViewController/Placeholders/GoogleViewController.h"
 #include "ViewController/Placeholders/ImportContactsViewController.h"
@@ -35,6 +35,7 @@
 #include "core/services/GroupService.h"
 #include "core/services/PersistenceService.h"
 #include "core/services/ProfileService.h"
+#include "platform/error/Error.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/MainQueue.h"
 #include "ui_MainWindow.h"
@@ -545,6 +546,11 @@ void AppDelegate::displayCreateAccount() {
     if (loginViewController_) {
         loginViewController_->viewDidDisappear();
     }
+}
+
+void AppDelegate::displayLoginWithError(const platform::Error& error) {
+    displayLogin();
+    loginViewController_->handleError(error);
 }
 
 void AppDelegate::signUpWithLogin(const QString& login, const QString& password) {

@@ -117,6 +117,7 @@ class AppDelegate : public QObject,
     void displayLogin() override;
     void displayContacts(const std::shared_ptr<UserProfile>& profile) override;
     void displayCreateAccount() override;
+    void displayLoginWithError(const platform::Error& error) override;
     void signUpWithLogin(const QString& login, const QString& password) override;
     void displayFaceBook(const QString& parameters) override;
     void displayGoogle(const QString& parameters) override;
@@ -200,8 +201,14 @@ class AppDelegate : public QObject,
     const std::shared_ptr<ContactDetailsViewController>& contactDetailsViewController() const {
         return contactDetailsViewController_;
     }
+    const std::shared_ptr<CreateAccountViewController>& createAccountViewController() const {
+        return createAccountViewController_;
+    }
     const std::shared_ptr<FaceBookViewController>& faceBookViewController() const {
         return faceBookViewController_;
+    }
+    const std::shared_ptr<GoogleViewController>& googleViewController() const {
+        return googleViewController_;
     }
 
   private:

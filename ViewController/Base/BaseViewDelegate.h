@@ -15,6 +15,10 @@ class Meeting;
 class QWidget;
 class UserProfile;
 
+namespace platform {
+struct Error;
+}
+
 // The navigation delegate of the screens, which the application delegate implements.
 // Each operation is optional; one the delegate does not answer answers none and does
 // nothing.
@@ -34,6 +38,9 @@ class BaseViewDelegate {
     virtual void displayLogin() {}
     virtual void displayContacts(const std::shared_ptr<UserProfile>& /*profile*/) {}
     virtual void displayCreateAccount() {}
+    // The log-in screen, with the one error popup for a request that failed on a
+    // screen the user has just left (the sign-up).
+    virtual void displayLoginWithError(const platform::Error& /*error*/) { displayLogin(); }
     virtual void signUpWithLogin(const QString& /*login*/, const QString& /*password*/) {}
     virtual void displayFaceBook(const QString& /*parameters*/) {}
     virtual void displayGoogle(const QString& /*parameters*/) {}

@@ -17,6 +17,8 @@
 #include "core/services/PersistenceService.h"
 #include "core/services/ProfileService.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/SerialQueue.h"
 #include "platform/urlopener/UrlOpener.h"
 #include "ui_LoginForgotPasswordPopup.h"
 #include "ui_LoginNotActivatedPopup.h"
@@ -112,8 +114,47 @@ void LoginViewController::awakeFromNib() {
         loginSucceedSound_ = soundPlayer_->soundNamed(QStringLiteral("ombrel_Login"));
         logoutSucceedSound_ = soundPlayer_->soundNamed(QStringLiteral("ombrel_Logout_Quit"));
     }
+    ui_->autoConnectButton->setChecked(settingsService_->getAutoLoginOption());
+}
+
+// The manifest's download may take its whole time-out (a minute): it runs on a
+// thread of its own under the waiting popup, so the window keeps drawing and
+// answering meanwhile, and the outcome is acted on back on the main thread, as if
+// the check had held it. The job keeps its own queue alive, so a screen that goes
+// first never waits for the download.
+void LoginViewController::runVersionGate() {
+    versionGate_ = VersionGate::Pending;
+    displayWaitingPopupForTitle(QString());
+    gatePopup_ = myPopupOver();
+    auto queue = std::make_shared<platform::SerialQueue>("versiongate");
+    queue->async([queue, manifest = manifestService_, weak = weakSelf()]() mutable {
+        const bool passed = manifest->checkManifestVersion();
+        platform::MainQueue::main()->post([weak, passed] {
+            if (auto self = weak.lock()) {
+                self->versionGateDidAnswer(passed);
+            }
+        });
+        queue.reset();
+    });
+}
+
+void LoginViewController::versionGateDidAnswer(bool passed) {
+    if (gatePopup_ && gatePopup_ == myPopupOver()) {
+        // The screen's own closing, not one the application asked for (the record).
+        BaseViewController::hidePopup();
+    }
+    gatePopup_ = nullptr;
+    if (!passed) {
+        versionGate_ = VersionGate::Refused;
+        platform::log::info(kTag, "The version manifest refuses this build");
+        displayUpdatePopup();
+        return;
+    }
+    versionGate_ = VersionGate::Passed;
     bAutoLogin_ = settingsService_->getAutoLoginOption();
-    ui_->autoConnectButton->setChecked(bAutoLogin_);
+    if (bAutoLogin_) {
+        automaticLogIn();
+    }
 }
 
 void LoginViewController::style() {
@@ -188,6 +229,12 @@ void LoginViewController::registerRequestHandlers() {
 
 void LoginViewController::viewDidAppear() {
     PlaceholderScreen::viewDidAppear();
+    // Once per process, at the first display: the application hides every popup
+    // of the screen before it shows it.
+    if (!gateStarted_) {
+        gateStarted_ = true;
+        runVersionGate();
+    }
     // The application may show the screen in its window only after this call.
     barWanted_ = true;
     placeBottomBar();
@@ -316,6 +363,15 @@ void LoginViewController::syncLogout(std::function<void()> done) {
 
 void LoginViewController::reconnect() {
     record("reconnect");
+    automaticLogIn();
+}
+
+void LoginViewController::automaticLogIn() {
+    // Before the version check has passed no log-in runs: the check's answer starts
+    // the automatic one itself, and a refusal is final.
+    if (versionGate_ != VersionGate::Passed) {
+        return;
+    }
     if (auto login = SettingsService::stringForKey(kLoginDefaultsKey);
         login && login->is_string()) {
         ui_->loginTextField->setText(QString::fromStdString(login->get<std::string>()));
@@ -357,6 +413,7 @@ void LoginViewController::connectionWithTypeDidFailedWithCause(AuthenticationTyp
             syncLogout();
             break;
         case LoginFailureCause::ApplicationTooOld:
+            platform::log::info(kTag, "version:" + manifestService_->buildVersion());
             platform::log::info(
                 kTag, "minimalversion:" + manifestService_->minimalVersion().value_or(""));
             platform::log::info(kTag,

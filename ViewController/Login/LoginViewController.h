@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+class MyPopupOver;
 class UserProfile;
 
 namespace Ui {
@@ -62,6 +63,8 @@ class LoginViewController : public PlaceholderScreen,
 
     // The popups' contents, by the names the screen opens them under.
     enum class PopupContent { None, ForgotPassword, NotActivated, Update };
+    // The version check of the first display: under way, passed, or refused for good.
+    enum class VersionGate { Pending, Passed, Refused };
 
     LoginViewController();
     ~LoginViewController() override;
@@ -97,6 +100,7 @@ class LoginViewController : public PlaceholderScreen,
     // application.
     void download();
     void cancel();
+    VersionGate versionGate() const { return versionGate_; }
     // The content of the popup on screen, and the widget of each content.
     PopupContent shownPopupContent() const;
     QWidget* popupContent(PopupContent content) const;
@@ -125,6 +129,9 @@ class LoginViewController : public PlaceholderScreen,
     std::weak_ptr<LoginViewController> weakSelf();
     void style();
     void registerRequestHandlers();
+    void runVersionGate();
+    void versionGateDidAnswer(bool passed);
+    void automaticLogIn();
     void loadUserData();
     void registerOwnProfile(const std::shared_ptr<UserProfile>& profile);
     void storeAutomaticLogin();
@@ -164,6 +171,11 @@ class LoginViewController : public PlaceholderScreen,
     std::atomic<bool> reachable_{false};
     bool bAutoLogin_ = false;
     bool loaded_ = false;
+    bool gateStarted_ = false;
+    VersionGate versionGate_ = VersionGate::Pending;
+    // The waiting popup of the version check, which its answer closes unless another
+    // popup has taken its place meanwhile.
+    QPointer<MyPopupOver> gatePopup_;
     // The bar goes into the window as soon as the screen is in one.
     bool barWanted_ = false;
 };

@@ -23,6 +23,18 @@ const QHash<QString, QString>& englishTable() {
         {"reset_password_success_message_key",
          "We have sent an e-mail to %1 with a link to choose a new password."},
         {"network_error_key", "Network error"},
+        // The sign-up screen (its rules' texts are the settings window's).
+        {"signup_email_key", "E-mail address"},
+        {"signup_password_key", "Password (5 characters or more, no space)"},
+        {"signup_password_confirmation_key", "Password again"},
+        {"signup_firstname_key", "First name"},
+        {"signup_lastname_key", "Last name"},
+        {"signup_nickname_key", "Nickname"},
+        {"signup_city_key", "City"},
+        {"signup_country_key", "Country"},
+        {"signup_company_key", "Company"},
+        {"signup_job_key", "Job title"},
+        {"signup_verify_email_title_key", "Check your e-mail address"},
         // The settings window.
         {"signup_invalid_firstname_key", "At least 2 characters"},
         {"signup_invalid_lastname_key", "At least 2 characters"},

@@ -44,6 +44,8 @@ class ManifestService : public MessagingService,
     // force, or allows the log-in when there was none.
     bool checkManifestVersion();
     bool compareCurrentVersionWithMinimal() const;
+    // The version of this build that the comparison uses.
+    std::string buildVersion() const { return currentSettings().buildVersion; }
 
     std::optional<std::string> referralUrl() const;
     bool referralIsActivated() const;

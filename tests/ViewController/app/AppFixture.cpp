@@ -1,6 +1,7 @@
 #include "tests/ViewController/app/AppFixture.h"
 
 #include "ViewController/App/ControllerAppConnection.h"
+#include "ViewController/Login/LoginViewController.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/connection/sessions/SessionStore.h"
 #include "core/services/ManifestSettings.h"
@@ -19,13 +20,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string accountsJson(const char* aliceId) {
+std::string accountsJson(const char* aliceId, const char* bobId) {
     // Few iterations: the hashes are made afresh for every test.
-    const std::string hash =
-        ombrel::server::AccountStore::hashForClientPassword(TestClient::sha1("alice-password"), 10);
+    auto hash = [](const char* password) {
+        return ombrel::server::AccountStore::hashForClientPassword(TestClient::sha1(password), 10);
+    };
     return std::string(R"({"accounts": [{"login": "alice@example.org", "id": ")") + aliceId +
            R"(", "firstName": "Alice", "lastName": "A", "nickname": "alice", "password": ")" +
-           hash + R"("}]})";
+           hash("alice-password") + R"("}, {"login": "bob@example.org", "id": ")" + bobId +
+           R"(", "firstName": "Bob", "lastName": "B", "nickname": "bob", "password": ")" +
+           hash("bob-password") + R"(", "activated": false}]})";
 }
 
 }  // namespace
@@ -47,7 +51,7 @@ void AppFixture::SetUp() {
     KTKeychainWrapper::setStore(secrets_);
 
     platform::Error error;
-    auto accounts = ombrel::server::AccountStore::fromJson(accountsJson(kAliceId), &error);
+    auto accounts = ombrel::server::AccountStore::fromJson(accountsJson(kAliceId, kBobId), &error);
     ASSERT_TRUE(accounts) << error.description;
     ombrel::server::ServerSettings serverSettings;
     serverSettings.port = 0;
@@ -58,24 +62,28 @@ void AppFixture::SetUp() {
     sessionSettings.defaultHostPort = server_->port();
     settings.defaultPort = server_->port();
 
-    container().registerInstance(std::make_shared<SessionSettings>(sessionSettings));
+    notificationCenter =
+        std::make_shared<ombrel::ui::UserNotificationCenter>(notifier, soundPlayer);
+    wireCore(container());
+}
+
+void AppFixture::wireCore(platform::di::Container& core) {
+    core.registerInstance(std::make_shared<SessionSettings>(sessionSettings));
     // No manifest server: a refused connection at once, which lets every log-in on.
     auto manifest = std::make_shared<ManifestSettings>();
     manifest->address = "https://127.0.0.1:9/ombrel/manifest/OmbrelManifest.xml";
     manifest->fetchTimeout = 2s;
-    container().registerInstance(manifest);
-    container().registerInstance<platform::defaults::UserDefaults>(
+    core.registerInstance(manifest);
+    core.registerInstance<platform::defaults::UserDefaults>(
         platform::defaults::UserDefaults::standard());
-    container().registerInstance<platform::secrets::SecretStore>(secrets_);
-    notificationCenter =
-        std::make_shared<ombrel::ui::UserNotificationCenter>(notifier, soundPlayer);
-    container().registerInstance(notificationCenter);
-    container().registerInstance<ombrel::ui::SoundPlayer>(soundPlayer);
-    container().registerInstance<platform::urlopener::UrlOpener>(urlOpener);
-    registerCore(container());
+    core.registerInstance<platform::secrets::SecretStore>(secrets_);
+    core.registerInstance(notificationCenter);
+    core.registerInstance<ombrel::ui::SoundPlayer>(soundPlayer);
+    core.registerInstance<platform::urlopener::UrlOpener>(urlOpener);
+    registerCore(core);
 }
 
-void AppFixture::launch(std::shared_ptr<AppConnection> connection) {
+void AppFixture::launch(std::shared_ptr<AppConnection> connection, bool waitForVersionCheck) {
     AppDelegate::Desktop desktop;
     desktop.reachability = reachability;
     desktop.interfaces = interfaces;
@@ -91,6 +99,14 @@ void AppFixture::launch(std::shared_ptr<AppConnection> connection) {
                                              platform::di::Container::defaultContainer()),
                                          std::move(connection), desktop, settings);
     app_->applicationDidFinishLaunching();
+    if (!waitForVersionCheck) {
+        return;
+    }
+    // The log-in screen's version check answers on a later turn of the main queue.
+    processEventsUntil([this] {
+        const auto& login = app_->loginViewController();
+        return !login || login->versionGate() != LoginViewController::VersionGate::Pending;
+    });
     settle();
 }
 

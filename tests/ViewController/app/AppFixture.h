@@ -22,6 +22,10 @@ class AppFixture : public UiTest {
     static constexpr const char* kAliceLogin = "alice@example.org";
     static constexpr const char* kAlicePassword = "alice-password";
     static constexpr const char* kAliceId = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
+    // An account whose activation is still awaited.
+    static constexpr const char* kBobLogin = "bob@example.org";
+    static constexpr const char* kBobPassword = "bob-password";
+    static constexpr const char* kBobId = "3F2504E0-4F89-41D3-9A0C-0305E82C3302";
 
     AppFixture();
     ~AppFixture() override;
@@ -30,8 +34,13 @@ class AppFixture : public UiTest {
     void TearDown() override;
 
     // Makes the application delegate and runs its start-up; `connection` none for
-    // the connection controller of the test's core.
-    void launch(std::shared_ptr<AppConnection> connection = nullptr);
+    // the connection controller of the test's core. It waits for the log-in screen's
+    // version check to answer, unless told not to.
+    void launch(std::shared_ptr<AppConnection> connection = nullptr,
+                bool waitForVersionCheck = true);
+    // Registers a client core in `core` over the test's stores and fakes, as SetUp
+    // does for container(); a second core stands for a second run of the client.
+    void wireCore(platform::di::Container& core);
     // Runs the event loop until the animations and fades have ended.
     void settle();
 

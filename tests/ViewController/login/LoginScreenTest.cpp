@@ -1,6 +1,8 @@
 // The log-in screen in the application as app/ wires it, against the stand-in over
-// real sockets: the log-in with the form, its failures, the version check and the
-// forgotten password.
+// real sockets: the log-in with the form, its failures, the version check at load and
+// after a refusal, the automatic log-in of a second run and the forgotten password.
+// Each scenario ends with the check that no secret reached the log or a file.
+#include "ViewController/App/ControllerAppConnection.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Login/LoginViewController.h"
@@ -8,11 +10,19 @@
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "core/connection-control/ConnectionController.h"
+#include "core/connection/sessions/SessionStore.h"
 #include "core/services/ManifestService.h"
 #include "core/services/ManifestSettings.h"
 #include "core/services/PersistenceService.h"
+#include "platform/hex/Hex.h"
 #include "requests/Request.pb.h"
 #include "tests/ViewController/app/AppFixture.h"
+#include "tests/ViewController/login/LoginScreenFixture.h"
+#include "tests/core/session/support/TestCertificateAuthority.h"
+#include "tests/core/session/support/TestHttpsServer.h"
+#include "tests/server/TestClient.h"
+#include "tests/support/SecretScan.h"
+#include "toolkit/KTGUID.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,25 +30,29 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
 
 using namespace std::chrono_literals;
 using ombrel::testing::AppFixture;
+using ombrel::testing::LoginScreenFixture;
 using Popup = LoginViewController::PopupContent;
 using Root = OMRequestRoot;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-class LoginScreenTest : public AppFixture {
+class LoginScreenTest : public LoginScreenFixture {
   protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        LoginScreenFixture::SetUp();
         launch();
         reachability->report(true);
         settle();
@@ -49,7 +63,6 @@ class LoginScreenTest : public AppFixture {
         return screen().findChild<NSTextFieldColor*>(name);
     }
     NSButtonColor* button(const char* name) { return screen().findChild<NSButtonColor*>(name); }
-    std::size_t received(int kind) { return server().journal().entriesOfKind(kind).size(); }
     bool onHomeScreen() {
         return app().contactsViewController() &&
                app().currentBaseViewController() == app().contactsViewController();
@@ -229,34 +242,68 @@ TEST_F(LoginScreenTest, TheResetRunsOnlyForAValidAddressAndNamesItOnSuccess) {
     EXPECT_EQ(email->getText(), "");
 }
 
-TEST_F(LoginScreenTest, NoPasswordOrTokenAppearsInTheLog) {
+TEST_F(LoginScreenTest, TheAccountAwaitingActivationGetsItsPopupAndTheResend) {
+    typeAndPress(kBobLogin, kBobPassword);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return screen().shownPopupContent() == Popup::NotActivated; }));
+    EXPECT_EQ(screen().errorText(), "Your account is not activated yet.");
+    EXPECT_FALSE(onHomeScreen());
+
+    auto* resend =
+        screen().popupContent(Popup::NotActivated)->findChild<NSButtonColor*>("resendPopupButton");
+    ASSERT_TRUE(resend->isEnabled());
+    resend->click();
+    EXPECT_EQ(screen().shownPopupContent(), Popup::None);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return received(Root::kResendCreationMailRequestFieldNumber) == 1; }));
+    ASSERT_EQ(server().sentMails().size(), 1u);
+    EXPECT_EQ(server().sentMails().front().address, kBobLogin);
+}
+
+// A second run of the client over the same defaults and credential store, while the
+// first one's session still stands: the version check passes and the automatic
+// log-in goes from the stored token to the home screen, with the stored login.
+TEST_F(LoginScreenTest, ASecondRunLogsInFromTheStoredToken) {
     typeAndPress(kAliceLogin, kAlicePassword);
     ASSERT_TRUE(processEventsUntil([&] { return onHomeScreen(); }));
-    const auto token = container().object<UserSessionHolder>()->sessionToken();
-    ASSERT_TRUE(token);
-    for (const auto& line : log().lines()) {
-        EXPECT_THAT(line.text, ::testing::Not(HasSubstr(kAlicePassword)));
-        EXPECT_THAT(line.text, ::testing::Not(HasSubstr(token->string())));
+
+    auto core = std::make_shared<platform::di::Container>();
+    wireCore(*core);
+    AppDelegate::Desktop desktop;
+    desktop.reachability = std::make_shared<ombrel::testing::FakeReachabilityMonitor>();
+    desktop.interfaces = interfaces;
+    desktop.power = std::make_shared<ombrel::testing::FakePowerEvents>();
+    desktop.terminate = [] {};
+    auto second = std::make_shared<AppDelegate>(
+        core, std::make_shared<ControllerAppConnection>(core->object<ConnectionController>()),
+        desktop, settings);
+    second->applicationDidFinishLaunching();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return second->contactsViewController() &&
+               second->currentBaseViewController() == second->contactsViewController();
+    }));
+    EXPECT_EQ(received(Root::kLoginWithTokenRequestFieldNumber), 1u);
+    EXPECT_EQ(received(Root::kLoginRequestFieldNumber), 1u) << "no second password log-in";
+    EXPECT_EQ(
+        second->loginViewController()->findChild<NSTextFieldColor*>("loginTextField")->getText(),
+        kAliceLogin);
+
+    if (auto token = core->object<UserSessionHolder>()->sessionToken()) {
+        moreSecrets.insert(token->string());
     }
+    second.reset();
+    processEvents();
+    core->object<SessionStore>()->endSession();
 }
 
 // Not a check: with OMBREL_APP_SCREENSHOTS naming a folder, and on a real X server
 // (xvfb-run with QT_QPA_PLATFORM=xcb), the screen plain, with an error, without the
 // network, and each of its popups, for looking at.
 TEST_F(LoginScreenTest, Screenshots) {
-    const char* folder = std::getenv("OMBREL_APP_SCREENSHOTS");
-    if (folder == nullptr) {
+    if (!screenshotFolder()) {
         GTEST_SKIP() << "OMBREL_APP_SCREENSHOTS names no folder";
     }
-    auto shoot = [&](const char* name) {
-        settle();
-        processEventsUntil([] { return false; }, 300ms);
-        QWidget& window = *app().window();
-        const QRect area = window.frameGeometry();
-        const QPixmap shot =
-            window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/login-" + name + ".png")) << name;
-    };
+    auto shoot = [&](const char* name) { shootWindow("login-" + QString::fromLatin1(name)); };
     app().window()->move(20, 20);
     shoot("plain");
     typeAndPress(kAliceLogin, "not-her-password");
@@ -283,6 +330,85 @@ TEST_F(LoginScreenTest, Screenshots) {
     screen().hidePopup();
     typeAndPress(kAliceLogin, kAlicePassword);
     shoot("waiting");
+}
+
+}  // namespace
+
+namespace {
+
+// The version check of the first display, against a manifest of a local HTTPS server.
+class LoginScreenVersionGateTest : public LoginScreenFixture {
+  protected:
+    static constexpr const char* kPath = "/ombrel/manifest/OmbrelManifest.xml";
+
+    void SetUp() override {
+        LoginScreenFixture::SetUp();
+        std::filesystem::create_directories(folder() / "authority");
+        authority_ = std::make_unique<ombrel::testing::TestCertificateAuthority>(
+            "gate-ca", folder() / "authority");
+        manifestServer_ = std::make_unique<ombrel::testing::TestHttpsServer>(
+            authority_->issueServerCertificate("IP:127.0.0.1"));
+        auto manifest = container().object<ManifestSettings>();
+        manifest->address = manifestServer_->address(kPath);
+        manifest->certificateAuthorityFile = authority_->certificateFile().string();
+        // A session of an earlier run to log in from.
+        container().object<PersistenceService>()->saveSessionToken(
+            "0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3");
+        SettingsService::setString(kAliceLogin, "login");
+    }
+    void TearDown() override {
+        LoginScreenFixture::TearDown();
+        manifestServer_.reset();
+    }
+
+    LoginViewController& screen() { return *app().loginViewController(); }
+
+    std::unique_ptr<ombrel::testing::TestCertificateAuthority> authority_;
+    std::unique_ptr<ombrel::testing::TestHttpsServer> manifestServer_;
+};
+
+TEST_F(LoginScreenVersionGateTest, AMinimalVersionAboveTheBuildOpensTheUpdatePopupAndNoLogInRuns) {
+    manifestServer_->setRoute(kPath,
+                              {200,
+                               "<?xml version=\"1.0\"?><ombrel><mac><versions minimal=\"999.0\" "
+                               "current=\"999.1\"/><storeurl url=\"https://store.test/o\"/>"
+                               "</mac></ombrel>"});
+    launch();
+    EXPECT_EQ(screen().versionGate(), LoginViewController::VersionGate::Refused);
+    EXPECT_EQ(screen().shownPopupContent(), Popup::Update);
+    EXPECT_EQ(manifestServer_->requestCount(kPath), 1);
+
+    // Neither the start-up nor a return of the network logs in past a refusal.
+    reachability->report(false);
+    settle();
+    reachability->report(true);
+    processEventsUntil([] { return false; }, 300ms);
+    EXPECT_EQ(server().journal().connectionCount(), 0u);
+    EXPECT_EQ(received(Root::kLoginWithTokenRequestFieldNumber), 0u);
+}
+
+// A manifest server that keeps silent: the check waits under the waiting popup while
+// the main thread goes on, then its time-out lets the log-in on, as a failed download
+// does, and the automatic log-in runs.
+TEST_F(LoginScreenVersionGateTest, TheCheckWaitsOffTheMainThreadUnderTheWaitingPopup) {
+    manifestServer_->setRoute(kPath, {200, "", true});
+    container().object<ManifestSettings>()->fetchTimeout = 1500ms;
+    launch(nullptr, false);
+    ASSERT_EQ(screen().versionGate(), LoginViewController::VersionGate::Pending);
+    ASSERT_NE(screen().myPopupOver(), nullptr);
+    EXPECT_EQ(screen().myPopupOver()->titleWaiting()->text(), "");
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return screen().versionGate() != LoginViewController::VersionGate::Pending; }));
+    EXPECT_GE(ticks, 10) << "the main thread ran while the check waited";
+    EXPECT_EQ(screen().versionGate(), LoginViewController::VersionGate::Passed);
+    // The stored token is the stand-in's no longer: the automatic log-in is refused.
+    ASSERT_TRUE(
+        processEventsUntil([&] { return received(Root::kLoginWithTokenRequestFieldNumber) == 1; }));
 }
 
 }  // namespace

@@ -3,33 +3,14 @@
 #include "core/connection/events/AuthenticatedMonitorEvent.h"
 #include "platform/hex/Hex.h"
 #include "tests/server/TestClient.h"
+#include "tests/support/SecretScan.h"
 #include "toolkit/KTEventBus.h"
 #include "toolkit/KTGUID.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 
 namespace ombrel::testing {
-
-namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string fileContents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 // Keeps the session token of every log-in, as the bus announces it.
 class LogInFixture::TokenFollower final : public KTEventBusDelegate {
@@ -79,22 +60,7 @@ void LogInFixture::expectNoSecretInLogsOrFiles() {
     }
     secrets.insert(accessTokens.begin(), accessTokens.end());
 
-    std::vector<std::pair<std::string, std::string>> places;  // where, what
-    for (const auto& line : log().lines()) {
-        places.emplace_back("log line of " + line.tag, line.tag + " " + line.text);
-    }
-    for (const auto& file : std::filesystem::recursive_directory_iterator(folder())) {
-        if (file.is_regular_file()) {
-            places.emplace_back(file.path().string(), fileContents(file.path()));
-        }
-    }
-    for (const auto& [where, what] : places) {
-        const std::string text = lowerCase(what);
-        for (const auto& secret : secrets) {
-            EXPECT_EQ(text.find(lowerCase(secret)), std::string::npos)
-                << "a secret stands in " << where << ": " << what;
-        }
-    }
+    expectNoSecretInLogOrFiles(secrets, log(), folder());
 }
 
 }  // namespace ombrel::testing
