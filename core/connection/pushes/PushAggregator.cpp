@@ -1,6 +1,7 @@
 #include "core/connection/pushes/PushAggregator.h"
 
 #include "core/connection/client/PushFilter.h"
+#include "platform/di/ContainerError.h"
 #include "platform/di/Object.h"
 #include "platform/log/Log.h"
 #include "toolkit/KTGUID.h"
@@ -98,14 +99,14 @@ void PushAggregator::awakeFromContainer(platform::di::Container& container) {
 
 void PushAggregator::initializeManagers(platform::di::Container& container) {
     for (const std::string& name : managerClassNames()) {
-        // A manager whose own needs made this aggregator subscribes itself once it is
-        // made (a screen may reach the conference manager before anything else).
-        if (container.isMakingOnThisThread(name)) {
-            continue;
-        }
         // Each manager subscribes itself once the container has filled its properties.
-        if (!container.objectNamed<platform::di::Object>(name)) {
-            platform::log::debug(kLogTag, "No manager named " + name);
+        try {
+            if (!container.objectNamed<platform::di::Object>(name)) {
+                platform::log::debug(kLogTag, "No manager named " + name);
+            }
+        } catch (const platform::di::CycleError&) {
+            // This aggregator was made for that manager's own needs (a screen may reach
+            // the conference manager first): it subscribes itself once it is made.
         }
     }
 }
