@@ -170,21 +170,27 @@ void KTCacheConnector::populateWithObjects(const Objects& objects) {
     loaded_ = true;
 }
 
-void KTCacheConnector::addObject(const Object& object) {
+KTCacheConnector::Object KTCacheConnector::addObject(const Object& object) {
     if (!object) {
-        return;
+        return nullptr;
     }
     findAll();
     // Observed even when refused below: what the delegates are told is the same.
     observe(object);
+    Object kept = object;
     {
         std::lock_guard lock(loadingLock_);
-        storeLocked(object);
+        if (!storeLocked(object)) {
+            if (Object cached = objectLocked(object->identifier())) {
+                kept = std::move(cached);
+            }
+        }
     }
     queueForEachDelegate(
         [object](KTCacheObjectDelegate& delegate, const std::shared_ptr<KTCacheConnector>& cache) {
             delegate.cacheConnectorDidAddNewObject(cache, object);
         });
+    return kept;
 }
 
 void KTCacheConnector::addObjects(const Objects& objects) {

@@ -83,7 +83,10 @@ class KTCacheConnector : public KTBaseConnector,
 
     // Stores the object under its identifier unless one is already there (then the
     // cached one stays); the delegates are told of the addition in either case.
-    void addObject(const Object& object);
+    // Returns the object the cache holds under that identifier, which is what a
+    // caller should keep: a push may have cached its own copy first, and later
+    // changes reach only the cached one.
+    Object addObject(const Object& object);
     void addObjects(const Objects& objects);
     // Stores a whole list under `key`, replacing what was there.
     void addObjectsWithKey(const Objects& objects, const std::string& key);

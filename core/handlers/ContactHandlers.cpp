@@ -126,10 +126,11 @@ std::shared_ptr<ContactResult> AcceptContactHandler::handleOnSession(
     contact->setPresence(PresenceType::toPresenceType(answer->contact().presenceStatus()));
     contact->setGroupId(GroupId::withKind(GroupId::toGroupType(answer->groupId().type()),
                                           guidFromWire(answer->groupId().id())));
-    contactRepository->addObject(contact);
+    // A push may have cached the new contact first: the caller gets the cached one.
+    auto kept = std::dynamic_pointer_cast<Contact>(contactRepository->addObject(contact));
     markEvent(request.event, ContactEvent::Accepted);
     auto result = std::make_shared<ContactResult>();
-    result->contact = contact;
+    result->contact = kept ? kept : contact;
     return result;
 }
 

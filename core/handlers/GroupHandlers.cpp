@@ -48,9 +48,11 @@ std::shared_ptr<GroupAddedResult> AddGroupHandler::handleOnSession(Session& sess
     if (answer->hasGroupId()) {
         group->setGroupId(GroupId::groupIdFromProtocolGroupId(answer->groupId()));
     }
-    groupRepository->addObject(group);
+    // The own-group push of this very addition may have cached its group first:
+    // the caller gets the cached one, which later renames and removals change.
+    auto kept = std::dynamic_pointer_cast<Group>(groupRepository->addObject(group));
     auto result = std::make_shared<GroupAddedResult>();
-    result->group = group;
+    result->group = kept ? kept : group;
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "core/connection/ConnectionErrors.h"
 #include "core/connection/requests/OneWayRequestHandler.h"
 #include "core/connection/requests/RequestExecutor.h"
+#include "core/connection/requests/RequestExecutorRegistry.h"
 #include "core/connection/requests/RequestHandler.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
@@ -436,6 +437,25 @@ TEST_F(RequestPipelineTest, DelegateGoneBeforeItsCallbackIsSkipped) {
                                 marker);
     ASSERT_TRUE(mainQueue.queue().runUntil([&] { return !marker->callbacks.empty(); }, kWait));
     EXPECT_TRUE(gone.expired());
+}
+
+// Once the container's executors stop, one made afterwards (by a request that
+// finishes while the others stop, or during the container's shutdown) takes no
+// queued request either: it would run while the container goes.
+TEST_F(RequestPipelineTest, AnExecutorMadeOnceTheRegistryStoppedRefusesQueuedRequests) {
+    container->object<RequestExecutorRegistry>()->stopAll();
+    auto late = container->object<RequestExecutor>();
+    ASSERT_NE(late, executor);
+    for (const auto& each : {executor, late}) {
+        each->dispatchBaseAsync(std::make_shared<ScriptedRequest>(HandlerScript{
+                                    {}, [](platform::Error*) { return textResult("ran"); }}),
+                                delegate);
+    }
+    ASSERT_TRUE(runUntilCallbacks(2));
+    for (const Callback& callback : delegate->callbacks) {
+        EXPECT_TRUE(callback.error.is("RequestErrorDomain", 130));
+    }
+    EXPECT_EQ(scriptedHandlersMade, 0);
 }
 
 }  // namespace

@@ -230,9 +230,12 @@ TEST_F(CacheConnectorTest, PopulateKeepsTheFirstOfEachIdentifierAndTellsNobody) 
 // Refused additions and deletions of absent objects are still announced, as the
 // repositories' users expect.
 TEST_F(CacheConnectorTest, AdditionsAndRemovalsAreAnnouncedOnTheMainQueue) {
-    cache_->populateWithObjects({item("a", "cached")});
-    cache_->addObject(item("a", "refused"));
-    cache_->addObject(item("b"));
+    auto cached = item("a", "cached");
+    cache_->populateWithObjects({cached});
+    // The caller of a refused addition is handed the object the cache kept.
+    EXPECT_EQ(cache_->addObject(item("a", "refused")), cached);
+    auto b = item("b");
+    EXPECT_EQ(cache_->addObject(b), b);
     EXPECT_FALSE(cache_->deleteObject(item("x")));
     EXPECT_TRUE(cache_->deleteObject(item("b")));
     EXPECT_TRUE(observer_->events.empty()) << "announced before the main queue ran";
