@@ -87,6 +87,11 @@ std::vector<SentMail> SessionServer::sentMails() const {
     return service_->mailOutbox()->mails();
 }
 
+void SessionServer::addEndedConference(const std::string& userId, OMEndedConferenceActivity ended) {
+    onServerThread(
+        [&](SessionService& service) { service.addEndedConference(userId, std::move(ended)); });
+}
+
 void SessionServer::setFavorites(const std::string& userId, std::vector<OMFavorite> favorites) {
     onServerThread([&](SessionService& service) { service.setFavorites(userId, favorites); });
 }

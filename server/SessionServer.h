@@ -3,6 +3,7 @@
 #include "envelope/ClientCommon.pb.h"
 #include "platform/error/Error.h"
 #include "pushes/PushUp.pb.h"
+#include "responses/Response.pb.h"
 #include "server/AccountDesk.h"
 #include "server/AccountStore.h"
 #include "server/ConferenceMedia.h"
@@ -67,6 +68,9 @@ class SessionServer {
     void closeUserConnections(const std::string& userId);
     // The favourites the server answers `userId` (16 wire bytes of its GUID) with.
     void setFavorites(const std::string& userId, std::vector<OMFavorite> favorites);
+    // Adds an ended conference to the history of `userId` (16 wire bytes of its
+    // GUID), as if it had been held: dates and statuses of the test's choosing.
+    void addEndedConference(const std::string& userId, OMEndedConferenceActivity ended);
     // The mails the server would have sent (password resets, activation mails).
     std::vector<SentMail> sentMails() const;
 

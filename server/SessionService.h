@@ -60,6 +60,9 @@ class SessionService : public PeerConnectionListener,
     void replaceGroups(const std::string& userId, std::vector<OMGroup> groups) {
         groupDesk_.replaceGroups(userId, std::move(groups));
     }
+    void addEndedConference(const std::string& userId, OMEndedConferenceActivity ended) {
+        endedConferences_[userId].push_back(std::move(ended));
+    }
     void setFavorites(const std::string& userId, std::vector<OMFavorite> favorites) {
         contactDesk_.setFavorites(userId, std::move(favorites));
     }

@@ -1,5 +1,6 @@
 #include "core/handlers/HandlerRegistration.h"
 
+#include "core/handlers/ActivityHandlers.h"
 #include "core/handlers/CheckMailAvailabilityHandler.h"
 #include "core/handlers/CheckProtocolVersionHandler.h"
 #include "core/handlers/ContactHandlers.h"
@@ -61,7 +62,8 @@ void registerHandlerClasses(platform::di::Container& container) {
                               UpdateContactProfileHandler, ChangeContactGroupHandler>();
     container.registerClasses<SearchContactsHandler, SearchContactByMailHandler,
                               LoadContactEventsHandler, LoadFavoritesHandler>();
-    // The feed events and the unread counters.
+    // The conference history, the feed events and the unread counters.
+    container.registerClasses<LoadActivitiesHandler, ClearActivitiesHandler>();
     container.registerClasses<LoadEventsHandler, ClearEventsHandler, LoadBadgesHandler>();
     // Meetings, their chat and the scheduled conferences.
     container.registerClasses<CreateMeetingHandler, LoadMeetingsHandler, LoadMeetingDetailsHandler,

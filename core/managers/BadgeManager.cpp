@@ -5,6 +5,7 @@
 #include "core/connection/events/UserLogoutMonitorEvent.h"
 #include "core/model/Badge.h"
 #include "core/model/ContactEvent.h"
+#include "core/model/EndedConferenceActivity.h"
 #include "core/model/Event.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -41,8 +42,9 @@ void BadgeManager::handleOMBadgeCounterUpdatedPushUp(const OMBadgeCounterUpdated
     }
 }
 
-void BadgeManager::handleOMOwnActivitiesClearedPushUp(
-    const OMOwnActivitiesClearedPushUp& /*push*/) {}
+void BadgeManager::handleOMOwnActivitiesClearedPushUp(const OMOwnActivitiesClearedPushUp& push) {
+    notifyBadgeChanged(Badge::kMissedConference, missedConferencesAfter(push.timestamp()));
+}
 
 void BadgeManager::handleOMOwnEventsClearedPushUp(const OMOwnEventsClearedPushUp& push) {
     notifyBadgeChanged(Badge::kConferenceInvitation, receivedContactEventsAfter(push.timestamp()));
@@ -58,17 +60,36 @@ void BadgeManager::handleOMContactSubscriptionReceivedPushUp(
 void BadgeManager::handleOMOwnConferenceCreatedPushUp(
     const OMOwnConferenceCreatedPushUp& /*push*/) {}
 
-std::int32_t BadgeManager::receivedContactEventsAfter(std::int64_t timestamp) {
+namespace {
+
+// The entries of `objects` of kind `Entry` that `counts` keeps and that are dated
+// after `timestamp` (milliseconds since 1970).
+template <typename Entry, typename Objects, typename Keep>
+std::int32_t countDatedAfter(const Objects& objects, std::int64_t timestamp, Keep counts) {
     const EventDate cleared = Event::dateFromMilliseconds(timestamp);
-    std::lock_guard hold(lock_);
     std::int32_t count = 0;
-    for (const auto& object : contactEventRepository->getAllObjects()) {
-        auto received = std::dynamic_pointer_cast<ReceivedContactEvent>(object);
-        if (received && received->date() > cleared) {
+    for (const auto& object : objects) {
+        auto entry = std::dynamic_pointer_cast<Entry>(object);
+        if (entry && counts(*entry) && entry->date() > cleared) {
             ++count;
         }
     }
     return count;
+}
+
+}  // namespace
+
+std::int32_t BadgeManager::receivedContactEventsAfter(std::int64_t timestamp) {
+    std::lock_guard hold(lock_);
+    return countDatedAfter<ReceivedContactEvent>(contactEventRepository->getAllObjects(), timestamp,
+                                                 [](const auto&) { return true; });
+}
+
+std::int32_t BadgeManager::missedConferencesAfter(std::int64_t timestamp) {
+    std::lock_guard hold(lock_);
+    return countDatedAfter<EndedConferenceActivity>(
+        conferenceActivityRepository->getAllObjects(), timestamp,
+        [](const auto& ended) { return ended.status() == EndedConferenceStatus::kMissed; });
 }
 
 void BadgeManager::notifyBadgeChanged(std::int32_t type, std::int32_t value) {

@@ -2,6 +2,7 @@
 
 #include "core/managers/FlushingManager.h"
 #include "core/repositories/BadgeRepository.h"
+#include "core/repositories/ConferenceActivityRepository.h"
 #include "core/repositories/ContactEventRepository.h"
 #include "platform/di/Injections.h"
 #include "pushes/PushUp.om.h"
@@ -28,6 +29,7 @@ class BadgeManager final : public FlushingManager {
         in.inherit<BaseManager>();
         in.property("contactEventRepository", &BadgeManager::contactEventRepository);
         in.property("badgeRepository", &BadgeManager::badgeRepository);
+        in.property("conferenceActivityRepository", &BadgeManager::conferenceActivityRepository);
     }
 
     std::vector<std::string> followedEventTypes() const override;
@@ -54,9 +56,14 @@ class BadgeManager final : public FlushingManager {
 
     // The received contact events dated after `timestamp` (milliseconds since 1970).
     std::int32_t receivedContactEventsAfter(std::int64_t timestamp);
+    // The missed conferences that ended since the load (destruction pushes) and
+    // started after `timestamp` (milliseconds since 1970). The load's own ended
+    // list is one entry of the repository and is not counted.
+    std::int32_t missedConferencesAfter(std::int64_t timestamp);
 
     std::shared_ptr<ContactEventRepository> contactEventRepository;
     std::shared_ptr<BadgeRepository> badgeRepository;
+    std::shared_ptr<ConferenceActivityRepository> conferenceActivityRepository;
 
   protected:
     void declarePushHandlers() override;

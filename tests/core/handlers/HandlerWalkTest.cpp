@@ -23,7 +23,6 @@ const std::set<std::string_view>& handlersStillToCome() {
     static const std::set<std::string_view> names = {
         "AcceptInvitationHandler",
         "AcceptWhisperHandler",
-        "ClearActivitiesHandler",
         "CreateConferenceFromMeetHandler",
         "CreateConferenceHandler",
         "CreateDemoConferenceHandler",
@@ -38,7 +37,6 @@ const std::set<std::string_view>& handlersStillToCome() {
         "LaterInvitationHandler",
         "LeaveDemoConferenceHandler",
         "LeaveWhisperHandler",
-        "LoadActivitiesHandler",
         "ReconnectConferenceHandler",
         "RejoinConferenceHandler",
         "SearchPstnPhoneNumberHandler",

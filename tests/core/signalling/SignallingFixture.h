@@ -82,7 +82,7 @@ class SignallingFixture : public CoreFixture {
         ASSERT_TRUE(logInCore(bobCore_, kBobLogin, kBobPassword, &error)) << error.description;
         for (Client* client : {&alice, &bob}) {
             client->object<PushAggregator>();
-            // Loaded and empty: the activities' load has no handler in these tests.
+            // Loaded and empty: the signalling scenarios start from no history.
             client->object<ConferenceActivityRepository>()->populateWithObjects({});
         }
     }
