@@ -97,6 +97,15 @@ std::shared_ptr<Container> Container::setDefault(std::shared_ptr<Container> cont
     return std::exchange(slot.container, std::move(container));
 }
 
+bool Container::isMakingOnThisThread(std::string_view className) const {
+    for (const Making& making : makingOnThisThread) {
+        if (making.container == this && *making.name == className) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Container::hasEntry(std::type_index key) const {
     std::lock_guard lock(mutex_);
     return entries_.count(key) != 0;

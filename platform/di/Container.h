@@ -108,6 +108,10 @@ class Container {
     template <typename Base = Object>
     std::shared_ptr<Base> objectNamed(std::string_view className);
 
+    // Whether this thread is making the registered class named `className` right now:
+    // an object that its own needs reach again is still on its way.
+    bool isMakingOnThisThread(std::string_view className) const;
+
     template <typename T>
     Factory<T> factory() {
         return [this] { return object<T>(); };

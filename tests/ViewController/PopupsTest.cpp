@@ -9,7 +9,7 @@
 #include "ViewController/Popups/PopupContextualViewColor.h"
 #include "ViewController/Shell/ViewEffects.h"
 #include "ViewController/Theme/ThemeColors.h"
-#include "core/managers/ManagerRegistration.h"
+#include "core/startup/CoreRegistration.h"
 #include "tests/ViewController/support/UiTest.h"
 
 #include <QLabel>
@@ -55,7 +55,7 @@ class PopupsTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        registerManagerClasses(container());
+        registerCore(container());
         screen = KTBaseViewController::make<FormScreen>(container());
         screen->show();
     }

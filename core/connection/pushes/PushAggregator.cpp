@@ -98,6 +98,11 @@ void PushAggregator::awakeFromContainer(platform::di::Container& container) {
 
 void PushAggregator::initializeManagers(platform::di::Container& container) {
     for (const std::string& name : managerClassNames()) {
+        // A manager whose own needs made this aggregator subscribes itself once it is
+        // made (a screen may reach the conference manager before anything else).
+        if (container.isMakingOnThisThread(name)) {
+            continue;
+        }
         // Each manager subscribes itself once the container has filled its properties.
         if (!container.objectNamed<platform::di::Object>(name)) {
             platform::log::debug(kLogTag, "No manager named " + name);

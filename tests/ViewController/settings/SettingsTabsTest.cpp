@@ -179,7 +179,8 @@ class VersionTabTest : public SettingsFixture {
 TEST_F(VersionTabTest, ANewerVersionPartByPartIsOfferedAndTheDownloadGoesThroughTheOpener) {
     serve("1.10");
     logInAsAlice();
-    EXPECT_EQ(server_->requestCount(kPath), 1);
+    // The log-in screen checks when it loads, and the log-in's gate once more.
+    EXPECT_EQ(server_->requestCount(kPath), 2);
     openAndCheck();
     EXPECT_EQ(tab().versionLabel()->text(), "UI version: 1.9");
     ASSERT_TRUE(popupShown());
