@@ -117,7 +117,8 @@ AttributedText Meeting::displayedName() const {
 }
 
 std::shared_ptr<MeetingEvent> Meeting::lastEvent() const {
-    return meetingEventsList().empty() ? nullptr : meetingEventsList().back();
+    const MeetingEventList& events = meetingEventsList();
+    return events.empty() ? nullptr : events.back();
 }
 
 bool Meeting::hasUnreadEvents() const {

@@ -187,9 +187,10 @@ TEST_F(MeetingsTest, DetailsUpdateACachedMeetingInPlaceAndAnUncachedOneStaysOut)
     auto details = aliceMeetings.delegate->last().resultAs<MeetingsLoadedResult>();
     ASSERT_TRUE(details);
     ASSERT_EQ(details->meetings.size(), 1U);
-    EXPECT_EQ(details->meetings[0], meeting);
+    ASSERT_EQ(details->meetings[0], meeting);
     EXPECT_TRUE(meeting->hasLoadedDetails());
-    EXPECT_EQ(meeting->meetingEventsList().size(), 3U);
+    ASSERT_EQ(meeting->meetingEventsList().size(), 3U);
+    ASSERT_TRUE(meeting->lastEvent());
     EXPECT_EQ(meeting->lastEvent()->message(), "three");
     auto asked =
         server().journal().entriesOfKind(OMRequestRoot::kLoadMeetingDetailsRequestFieldNumber);
