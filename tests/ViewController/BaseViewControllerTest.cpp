@@ -146,7 +146,9 @@ TEST_F(BaseViewControllerTest, AResultWithoutAHandlerIsLogged) {
 class MailCheckRoundTripTest : public BaseViewControllerTest {
   protected:
     void SetUp() override {
-        BaseViewControllerTest::SetUp();
+        // The core is wired once, below, after the session settings that point it at
+        // this test's server.
+        UiTest::SetUp();
         platform::Error error;
         auto accounts = AccountStore::load("server/accounts.example.json", &error);
         ASSERT_TRUE(accounts) << error.description;
