@@ -256,18 +256,23 @@ function(ombrel_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     ombrel_set_warnings(${name})
-    if("concurrent" IN_LIST ARG_LABELS AND NOT ARG_SERIAL)
+    set(labels ${ARG_LABELS})
+    if("concurrent" IN_LIST labels AND NOT ARG_SERIAL)
         if(NOT TARGET ombrel_concurrent_tests)
             add_custom_target(ombrel_concurrent_tests)
         endif()
         add_dependencies(ombrel_concurrent_tests ${name})
+    elseif(ARG_SERIAL)
+        # Not built for the ThreadSanitizer run, so its cases must not be selected
+        # there either: a test registered for a program never built fails as "Not Run".
+        list(REMOVE_ITEM labels concurrent)
     endif()
     if(OMBREL_TEST_SHARDS)
-        ombrel_add_test_shards(${name} ${serial} "${ARG_LABELS}")
+        ombrel_add_test_shards(${name} ${serial} "${labels}")
     else()
         gtest_discover_tests(${name}
             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-            PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${serial}
+            PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial}
             DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
