@@ -354,11 +354,9 @@ TEST_F(MasterMediaTest, EachDemonstrationVoiceSendsItsOwnSignalOrItsWavFile) {
     startServer();
 
     auto anonymous = connect();
-    auto created = anonymous->request([](OMRequest& r) {
-        r.MutableExtension(OMRequestRoot::create_demo_conference_request);
-    });
-    ASSERT_TRUE(created &&
-                created->HasExtension(OMResponseRoot::demo_conference_created_response));
+    auto created = anonymous->request(
+        [](OMRequest& r) { r.MutableExtension(OMRequestRoot::create_demo_conference_request); });
+    ASSERT_TRUE(created && created->HasExtension(OMResponseRoot::demo_conference_created_response));
     const auto& demo = created->GetExtension(OMResponseRoot::demo_conference_created_response);
     TestClient manager(static_cast<std::uint16_t>(demo.conference_manager_port()));
     const std::string userId = KTGUID::dataWithGUID(KTGUID::random());

@@ -220,14 +220,14 @@ TEST_F(DemoConferenceTest, EachFailedJoinStopsTheSoundAndLeavesNoRegistration) {
     const Case cases[] = {
         {"no master offer", [&] { media->makesOffers = false; }, [&] { media->makesOffers = true; },
          JoinRequestDomain, JoinNoMasterOffer, false},
+        {"offers refused", [&] { server().script().set(kDemoOffersKind, once(Kind::Error)); },
+         [] {}, RequestErrorDomain, static_cast<int>(RequestError::Rejected), true},
         {"silence", [&] { server().script().set(kJoinDemoKind, once(Kind::Silence)); }, [] {},
          RequestErrorDomain, static_cast<int>(RequestError::NoResponse), false},
         {"a bare answer", [&] { server().script().set(kJoinDemoKind, once(Kind::WrongPayload)); },
          [] {}, RequestErrorDomain, static_cast<int>(RequestError::UnexpectedResponse), false},
         {"error response", [&] { server().script().set(kJoinDemoKind, once(Kind::Error)); }, [] {},
          RequestErrorDomain, static_cast<int>(RequestError::Rejected), false},
-        {"offers refused", [&] { server().script().set(kDemoOffersKind, once(Kind::Error)); },
-         [] {}, RequestErrorDomain, static_cast<int>(RequestError::Rejected), true},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -251,7 +251,8 @@ TEST_F(DemoConferenceTest, EachFailedJoinStopsTheSoundAndLeavesNoRegistration) {
         }
     }
 
-    // The one still filed is left before the next takes its key, and that one runs.
+    // The last one is still filed: it is left before the next takes its key, and that
+    // one runs.
     auto stale = client.demo();
     ASSERT_TRUE(stale);
     auto error = start();
