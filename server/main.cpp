@@ -1,5 +1,6 @@
 // ombrel-server: the stand-in session server and conference manager on loopback.
 
+#include "platform/audio/WavFile.h"
 #include "platform/log/Log.h"
 #include "server/AccountStore.h"
 #include "server/SessionServer.h"
@@ -134,6 +135,13 @@ int main(int argc, char** argv) {
     }
 
     platform::Error error;
+    // A voice whose file cannot be played would answer no offer: refused at the start.
+    for (const auto& voice : settings.demoVoices) {
+        if (!voice.wavPath.empty() && !platform::audio::readWavFile(voice.wavPath, &error)) {
+            std::cerr << "ombrel-server: " << error.description << "\n";
+            return 1;
+        }
+    }
     auto accounts = AccountStore::load(settings.accountsPath, &error);
     if (!accounts) {
         std::cerr << "ombrel-server: " << error.description << "\n";
