@@ -15,11 +15,10 @@ Conference::Conference(asio::io_context& context, Replier& replier, Settings set
                        std::string conferenceId, std::string ownerId, std::set<std::string> invited,
                        Events events, ConferenceMediaMaker* mediaMaker)
     : context_(context),
-      listener_(
-          std::make_shared<Listener>(context, "the conference manager", settings.acceptRetryDelay)),
       unjoinedTimer_(context),
       replier_(replier),
       settings_(std::move(settings)),
+      managerConnections_(context, replier, settings_, "the conference manager"),
       id_(std::move(conferenceId)),
       ownerId_(std::move(ownerId)),
       invited_(std::move(invited)),
@@ -32,34 +31,12 @@ Conference::Conference(asio::io_context& context, Replier& replier, Settings set
 }
 
 bool Conference::listen(const std::string& host, std::uint16_t first, std::uint16_t last) {
-    port_ = listener_->listen(
-        host, first, last,
-        [weak = weak_from_this()](asio::ip::tcp::socket socket) {
-            if (auto self = weak.lock()) {
-                self->accepted(std::move(socket));
-            }
-        },
-        nullptr);
+    port_ = managerConnections_.listen(host, first, last, weak_from_this());
     if (port_ == 0) {
         return false;
     }
     armUnjoinedTimer();
     return true;
-}
-
-void Conference::accepted(asio::ip::tcp::socket socket) {
-    if (closed_ || replier_.script()->refusesConnections()) {
-        asio::error_code ignored;
-        socket.close(ignored);
-        return;
-    }
-    auto connection =
-        std::make_shared<PeerConnection>(std::move(socket), settings_.limits, settings_.faults);
-    connections_[connection->id()] = connection;
-    if (settings_.journal) {
-        settings_.journal->connectionOpened(connection->id());
-    }
-    connection->start(weak_from_this());
 }
 
 void Conference::armUnjoinedTimer() {
@@ -88,7 +65,6 @@ void Conference::close() {
         return;
     }
     closed_ = true;
-    listener_->close();
     unjoinedTimer_.cancel();
     for (auto& [userId, pending] : std::exchange(answering_, {})) {
         if (auto connection = pending.connection.lock(); connection && connection->isOpen()) {
@@ -98,31 +74,18 @@ void Conference::close() {
     }
     // Its release runs off this thread.
     media_.reset();
-    auto connections = std::move(connections_);
-    for (auto& [id, connection] : connections) {
-        if (settings_.journal) {
-            settings_.journal->connectionClosed(id);
-        }
-        connection->closeAfterWrites();
-    }
+    managerConnections_.close();
 }
 
 void Conference::peerConnectionDidReceive(PeerConnection& connection,
                                           const OMClientMessageDown& message) {
-    if (!message.has_request()) {
-        return;
+    if (const OMRequest* request = managerConnections_.received(connection, message)) {
+        handle(connection.shared_from_this(), *request);
     }
-    if (settings_.journal) {
-        settings_.journal->requestReceived(connection.id(), Replier::requestKind(message.request()),
-                                           message.request());
-    }
-    handle(connection.shared_from_this(), message.request());
 }
 
 void Conference::peerConnectionDidClose(PeerConnection& connection) {
-    if (connections_.erase(connection.id()) != 0 && settings_.journal) {
-        settings_.journal->connectionClosed(connection.id());
-    }
+    managerConnections_.closed(connection);
     // A participant whose connection drops has left.
     for (auto& [userId, participant] : participants_) {
         auto joined = participant.connection.lock();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/ConferenceMedia.h"
-#include "server/Listener.h"
+#include "server/ManagerConnections.h"
 #include "server/PeerConnection.h"
 #include "server/Replier.h"
 #include "server/RequestJournal.h"
@@ -31,15 +31,7 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
         // The conference is over (its last participant has left, or nobody joined).
         std::function<void(const std::string& conferenceId)> ended;
     };
-    struct Settings {
-        ConnectionLimits limits;
-        std::shared_ptr<ConnectionFaultLog> faults;
-        std::chrono::milliseconds acceptRetryDelay{100};
-        // A conference in which nobody has joined for this long ends.
-        std::chrono::milliseconds unjoinedTimeout{60000};
-        // Where the connections of its own listener and their requests are recorded.
-        std::shared_ptr<RequestJournal> journal;
-    };
+    using Settings = ManagerSettings;
 
     Conference(asio::io_context& context, Replier& replier, Settings settings,
                std::string conferenceId, std::string ownerId, std::set<std::string> invited,
@@ -82,7 +74,6 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
         OMRequest request;
     };
 
-    void accepted(asio::ip::tcp::socket socket);
     bool admits(const std::string& conferenceId, const std::string& token,
                 const std::string& userId) const;
     // Whether `connection` may act for `userId` with `token`; answers the refusal.
@@ -105,10 +96,10 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     void pushToParticipant(const std::string& userId, const OMPushUp& push);
 
     asio::io_context& context_;
-    std::shared_ptr<Listener> listener_;
     asio::steady_timer unjoinedTimer_;
     Replier& replier_;
     Settings settings_;
+    ManagerConnections managerConnections_;
     std::string id_;
     std::string ownerId_;
     std::set<std::string> invited_;
@@ -117,7 +108,6 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     std::uint16_t port_ = 0;
     bool closed_ = false;
     std::map<std::string, Participant> participants_;
-    std::map<std::uint64_t, std::shared_ptr<PeerConnection>> connections_;
     ConferenceMediaMaker* mediaMaker_;
     std::unique_ptr<ConferenceMedia> media_;        // made on a join with an offer
     std::map<std::string, PendingJoin> answering_;  // by user id

@@ -3,6 +3,7 @@
 #include "platform/error/Error.h"
 #include "requests/Request.pb.h"
 #include "responses/Response.pb.h"
+#include "server/DemoVoice.h"
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,16 @@ class ConferenceMedia {
     // Closes the master connection of `userId`, if any.
     virtual void closeMaster(const std::string& userId) = 0;
     virtual MasterConnectionStatus masterStatus(const std::string& userId) const = 0;
+
+    // The demonstration's voices. Makes the peer connection of the voice `voiceId`
+    // (replacing one it has) that answers `offer`, the offer of the demonstration's
+    // user to that voice, and sends the voice's own signal; `answered` as above.
+    // The offer travels in the master offer's form: it has the same two fields.
+    virtual void answerVoiceOffer(const std::string& voiceId, const DemoVoice& voice,
+                                  const OMJoinConferenceRequest::Offer& offer,
+                                  Answered answered) = 0;
+    // Absent when the voice has no peer connection.
+    virtual MasterConnectionStatus voiceStatus(const std::string& voiceId) const = 0;
 };
 
 // Makes the media of each conference that needs one. Held by the session server; it

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "server/DemoVoice.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ombrel::server {
 
@@ -47,6 +50,14 @@ struct ServerSettings {
     // many (the oldest goes first).
     std::chrono::seconds sessionTokenLifetime{std::chrono::hours(24 * 7)};
     std::size_t maxSessionTokensPerAccount = 16;
+    // The voices of every demonstration conference. Their tones sit on bin centres of
+    // the client mixer's 1024-point transform at 48 kHz (10 and 7 times 46.875 Hz),
+    // where its ear model holds exactly, and below 620 Hz, so that a whole head's
+    // delay stays under half a period and can be measured.
+    std::vector<DemoVoice> demoVoices = {{"Ada", 468.75, 0.25, {}}, {"Lin", 328.125, 0.25, {}}};
+    // Demonstration conferences at once: each needs no account, and holds a port and
+    // an engine per voice while it runs.
+    std::size_t maxDemoConferences = 8;
 };
 
 }  // namespace ombrel::server

@@ -116,14 +116,33 @@ bool SessionServer::pushOnConferenceConnection(const std::string& conferenceId,
 MasterConnectionStatus SessionServer::masterConnection(const std::string& conferenceId,
                                                        const std::string& userId,
                                                        std::chrono::milliseconds wait) {
+    return statusOnServerThread(
+        [conferenceId, userId](SessionService& service) {
+            return service.masterStatus(conferenceId, userId);
+        },
+        wait);
+}
+
+MasterConnectionStatus SessionServer::demoVoiceConnection(const std::string& conferenceId,
+                                                          const std::string& voiceId,
+                                                          std::chrono::milliseconds wait) {
+    return statusOnServerThread(
+        [conferenceId, voiceId](SessionService& service) {
+            return service.demoVoiceStatus(conferenceId, voiceId);
+        },
+        wait);
+}
+
+MasterConnectionStatus SessionServer::statusOnServerThread(
+    std::function<MasterConnectionStatus(SessionService&)> ask, std::chrono::milliseconds wait) {
     if (!thread_.joinable()) {
         return {};
     }
     // Shared, so that a late answer after the wait has given up writes to nothing freed.
     auto status = std::make_shared<std::promise<MasterConnectionStatus>>();
     auto answered = status->get_future();
-    asio::post(*context_, [service = service_, status, conferenceId, userId] {
-        status->set_value(service->masterStatus(conferenceId, userId));
+    asio::post(*context_, [service = service_, status, ask = std::move(ask)] {
+        status->set_value(ask(*service));
     });
     if (answered.wait_for(wait) != std::future_status::ready) {
         return {};

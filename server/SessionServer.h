@@ -98,10 +98,18 @@ class SessionServer {
                                                 const std::string& userId) {
         return masterConnection(conferenceId, userId).state;
     }
+    // The server's side of the peer connection of a demonstration's voice (16 wire
+    // bytes each): Absent as above. A demonstration's master is masterConnection's.
+    MasterConnectionStatus demoVoiceConnection(
+        const std::string& conferenceId, const std::string& voiceId,
+        std::chrono::milliseconds wait = std::chrono::seconds(5));
 
   private:
     // Runs `work` on the server's thread and waits for it.
     void onServerThread(std::function<void(SessionService&)> work);
+    // What `ask` finds on the server's thread; Absent when it does not answer in `wait`.
+    MasterConnectionStatus statusOnServerThread(
+        std::function<MasterConnectionStatus(SessionService&)> ask, std::chrono::milliseconds wait);
 
     ServerSettings settings_;
     std::shared_ptr<ServerScript> script_;

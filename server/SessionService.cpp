@@ -124,6 +124,7 @@ void SessionService::stop() {
     for (auto& [id, conference] : conferences) {
         conference->close();
     }
+    demoDesk_.stop();
     auto connections = std::move(connections_);
     for (auto& [id, connection] : connections) {
         connection->close();
@@ -258,7 +259,7 @@ void SessionService::sendRawToAll(const std::string& bytes) {
 MasterConnectionStatus SessionService::masterStatus(const std::string& conferenceId,
                                                     const std::string& userId) const {
     auto found = conferences_.find(conferenceId);
-    return found == conferences_.end() ? MasterConnectionStatus{}
+    return found == conferences_.end() ? demoDesk_.masterStatus(conferenceId, userId)
                                        : found->second->masterStatus(userId);
 }
 
@@ -291,7 +292,8 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
     journal_->requestReceived(connection->id(), kind, request);
     const std::string& userId = connection->userId;
     if (userId.empty() && !allowedAnonymously(kind) && !AccountDesk::allowedAnonymously(kind) &&
-        !ProfileDesk::allowedAnonymously(kind) && !LoginDesk::allowedAnonymously(kind)) {
+        !ProfileDesk::allowedAnonymously(kind) && !LoginDesk::allowedAnonymously(kind) &&
+        !DemoDesk::allowedAnonymously(kind)) {
         replier_.reply(connection, request, Replier::notAuthorized("log in first"));
         return;
     }
@@ -326,6 +328,10 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
     }
     if (ImportDesk::handles(kind)) {
         importDesk_.handle(connection, request, kind);
+        return;
+    }
+    if (DemoDesk::handles(kind)) {
+        replier_.reply(connection, request, demoDesk_.create());
         return;
     }
     using Root = OMRequestRoot;

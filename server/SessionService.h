@@ -5,6 +5,7 @@
 #include "server/Conference.h"
 #include "server/ConnectionFaultLog.h"
 #include "server/ContactDesk.h"
+#include "server/DemoDesk.h"
 #include "server/DeskOutlet.h"
 #include "server/GroupDesk.h"
 #include "server/ImportDesk.h"
@@ -54,6 +55,10 @@ class SessionService : public PeerConnectionListener,
                                         const std::string& userId) const;
     bool pushOnConferenceConnection(const std::string& conferenceId, const std::string& userId,
                                     const OMPushUp& push);
+    MasterConnectionStatus demoVoiceStatus(const std::string& conferenceId,
+                                           const std::string& voiceId) const {
+        return demoDesk_.voiceStatus(conferenceId, voiceId);
+    }
     // Ends every logged-in connection of `userId`: with a reset, or in order.
     void dropUserConnections(const std::string& userId, bool reset);
     const std::shared_ptr<MailOutbox>& mailOutbox() const { return mailOutbox_; }
@@ -152,6 +157,12 @@ class SessionService : public PeerConnectionListener,
                                 users_[userId].contacts.insert(memberId);
                                 users_[memberId].contacts.insert(userId);
                             }}};
+    DemoDesk demoDesk_{context_,
+                       replier_,
+                       settings_,
+                       {ConnectionLimits::of(settings_), faults_, settings_.acceptRetryDelay,
+                        settings_.conferenceUnjoinedTimeout, journal_},
+                       mediaMaker_};
 };
 
 }  // namespace ombrel::server

@@ -1,5 +1,6 @@
 // ombrel-server: the stand-in session server and conference manager on loopback.
 
+#include "platform/audio/WavFile.h"
 #include "platform/log/Log.h"
 #include "server/AccountStore.h"
 #include "server/SessionServer.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The program's own file: the server's names read as they stand.
 using namespace ombrel::server;
@@ -20,7 +22,7 @@ namespace {
 void usage(std::ostream& out) {
     out << "usage: ombrel-server [--host H] [--port P] [--accounts FILE]\n"
            "                     [--conference-ports FIRST-LAST] [--max-frame-size BYTES]\n"
-           "                     [--no-media | --tone HZ]\n"
+           "                     [--no-media | --tone HZ] [--demo-voice HZ|FILE.wav]...\n"
            "       ombrel-server --hash-password   (reads the password from standard input)\n";
 }
 
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     ServerSettings settings;
     ConferenceMediaSettings media;
     bool withMedia = true;
+    bool demoVoicesGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         auto value = [&]() -> std::optional<std::string_view> {
@@ -73,7 +76,8 @@ int main(int argc, char** argv) {
             continue;
         }
         if (option != "--host" && option != "--port" && option != "--accounts" &&
-            option != "--conference-ports" && option != "--max-frame-size" && option != "--tone") {
+            option != "--conference-ports" && option != "--max-frame-size" && option != "--tone" &&
+            option != "--demo-voice") {
             std::cerr << "ombrel-server: unknown option " << option << "\n";
             usage(std::cerr);
             return 2;
@@ -100,6 +104,21 @@ int main(int argc, char** argv) {
             ok = first && last && *first <= *last;
             settings.conferencePortFirst = static_cast<std::uint16_t>(first.value_or(0));
             settings.conferencePortLast = static_cast<std::uint16_t>(last.value_or(0));
+        } else if (option == "--demo-voice") {
+            // The first one given replaces the default voices.
+            if (!std::exchange(demoVoicesGiven, true)) {
+                settings.demoVoices.clear();
+            }
+            DemoVoice voice;
+            voice.nickname = "Voice " + std::to_string(settings.demoVoices.size() + 1);
+            if (argument->ends_with(".wav")) {
+                voice.wavPath = std::string(*argument);
+            } else {
+                auto hertz = number(*argument, 20000);
+                ok = hertz && *hertz > 0;
+                voice.toneHz = static_cast<double>(hertz.value_or(0));
+            }
+            settings.demoVoices.push_back(std::move(voice));
         } else if (option == "--tone") {
             auto hertz = number(*argument, 20000);
             ok = hertz.has_value();
@@ -116,6 +135,13 @@ int main(int argc, char** argv) {
     }
 
     platform::Error error;
+    // A voice whose file cannot be played would answer no offer: refused at the start.
+    for (const auto& voice : settings.demoVoices) {
+        if (!voice.wavPath.empty() && !platform::audio::readWavFile(voice.wavPath, &error)) {
+            std::cerr << "ombrel-server: " << error.description << "\n";
+            return 1;
+        }
+    }
     auto accounts = AccountStore::load(settings.accountsPath, &error);
     if (!accounts) {
         std::cerr << "ombrel-server: " << error.description << "\n";

@@ -28,12 +28,27 @@ std::shared_ptr<const OMConferenceSessionCandidate> protocolCandidateWithCandida
         .build();
 }
 
-std::shared_ptr<const OMJoinConferenceRequest_Offer> protocolOfferFromOffer(
-    const SdpMessage& offer) {
-    return OMJoinConferenceRequest_Offer::builder()
+namespace {
+
+// Both joins' offers carry the same two fields.
+template <typename Offer>
+std::shared_ptr<const Offer> masterOfferFromOffer(const SdpMessage& offer) {
+    return Offer::builder()
         .setSessionDescription(protocolDescriptionFromDescription(offer.description))
         .addAllSessionCandidates(createProtocolCandidatesWithCandidates(offer.candidates))
         .build();
+}
+
+}  // namespace
+
+std::shared_ptr<const OMJoinConferenceRequest_Offer> protocolOfferFromOffer(
+    const SdpMessage& offer) {
+    return masterOfferFromOffer<OMJoinConferenceRequest_Offer>(offer);
+}
+
+std::shared_ptr<const OMJoinDemoConferenceRequest_Offer> protocolDemoOfferFromOffer(
+    const SdpMessage& offer) {
+    return masterOfferFromOffer<OMJoinDemoConferenceRequest_Offer>(offer);
 }
 
 }  // namespace conference_session

@@ -8,6 +8,7 @@
 #include "core/handlers/ContactSyncHandlers.h"
 #include "core/handlers/ContactSyncSettings.h"
 #include "core/handlers/CreateAccountHandler.h"
+#include "core/handlers/DemoConferenceHandlers.h"
 #include "core/handlers/EmailHandlers.h"
 #include "core/handlers/EnterBackgroundSessionHandler.h"
 #include "core/handlers/EventAndBadgeHandlers.h"
@@ -78,4 +79,7 @@ void registerHandlerClasses(platform::di::Container& container) {
     container.registerClasses<JoinConferenceHandler, LeaveConferenceHandler,
                               LeaveActiveConferenceHandler, SwitchToConferenceHandler,
                               CreateConferenceOffersHandler, CreateConferenceAnswerHandler>();
+    // The demonstration conference, which needs no account.
+    container.registerClasses<CreateDemoConferenceHandler, JoinDemoConferenceHandler,
+                              CreateDemoConferenceOffersHandler, LeaveDemoConferenceHandler>();
 }

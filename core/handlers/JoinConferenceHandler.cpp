@@ -6,6 +6,7 @@
 #include "core/connection/requests/RequestBuilder.h"
 #include "core/handlers/ConferenceSessionConversion.h"
 #include "core/handlers/HandlerErrors.h"
+#include "core/handlers/JoinSteps.h"
 #include "core/handlers/ModelChange.h"
 #include "core/managers/ConferenceManager.h"
 #include "core/model/ActiveConferenceActivity.h"
@@ -31,7 +32,7 @@ std::shared_ptr<ConferenceResult> JoinConferenceHandler::handleRequest(
     // The before-step's leave runs under the lock too, so that nothing starts
     // between the leave and the join.
     auto held = membershipLock->hold();
-    executor->dispatchOneWay(std::make_shared<LeaveActiveConferenceRequest>(), error);
+    join_steps::leaveActiveConference(*executor, error);
     if (error && error->isSet()) {
         return nullptr;
     }
@@ -47,30 +48,20 @@ std::shared_ptr<ConferenceResult> JoinConferenceHandler::join(
         return nullptr;
     }
 
-    // 1-2. The media and the master connection's offer.
-    conference->initCoreMediaWithUserId(*userId);
-    std::optional<SdpMessage> offer = conference->createOfferForServerWithUserId(userId->string());
+    // 1-4. The media with the master connection's offer, the media session and the
+    // join on it.
+    std::optional<SdpMessage> offer =
+        join_steps::startMediaWithMasterOffer(*conference, *userId, kTag, error);
     if (!offer) {
-        conference->stopMediaSession();
-        platform::log::error(kTag, "Error while creating server offer");
-        platform::setError(error, joinNoMasterOfferError());
         return nullptr;
     }
-
-    // 3-4. The media session and the join on it.
-    platform::Error slot;
-    std::unique_ptr<Session> session = createMediaSession(*conference, &slot);
-    std::shared_ptr<const OMConferenceJoinedResponse> joined;
-    if (session) {
-        joined = doJoin(*session, *conference, *offer, &slot);
-        if (!joined && !slot.isSet()) {
-            slot = joinAnswerMissingError();
-        }
-    }
-    session.reset();
-    if (slot.isSet()) {
-        abandon(*conference);
-        platform::setError(error, std::move(slot));
+    auto joined = join_steps::joinOnMediaSession<OMConferenceJoinedResponse>(
+        *mediaSessionStore, *conference,
+        [&](Session& session, platform::Error* slot) {
+            return doJoin(session, *conference, *offer, slot);
+        },
+        joinAnswerMissingError(), error);
+    if (!joined) {
         return nullptr;
     }
 
@@ -148,37 +139,6 @@ std::shared_ptr<ConferenceResult> JoinConferenceHandler::join(
     return result;
 }
 
-std::unique_ptr<Session> JoinConferenceHandler::createMediaSession(Conference& conference,
-                                                                   platform::Error* error) {
-    const KTGUID& conferenceId = *conference.confId();
-    // No join runs on a dead registration: one left by a failure, or whose
-    // connection has closed since, is ended and made anew.
-    if (mediaSessionStore->isMediaSessionRegistered(conferenceId)) {
-        if (auto session = mediaSessionStore->openMediaSession(conferenceId)) {
-            return session;
-        }
-        mediaSessionStore->endMediaSession(conferenceId);
-    }
-    mediaSessionStore->registerMediaSession(conference.managerHost(), conference.managerPort(),
-                                            conferenceId.string(), error);
-    if (error && error->isSet()) {
-        return nullptr;
-    }
-    if (!mediaSessionStore->isMediaSessionRegistered(conferenceId)) {
-        platform::setError(error,
-                           platform::Error(ConnectionErrorDomain, ConnectionError::NotConnected,
-                                           "The conference's connection was ended"));
-        return nullptr;
-    }
-    auto session = mediaSessionStore->openMediaSession(conferenceId);
-    if (!session) {
-        platform::setError(error,
-                           platform::Error(ConnectionErrorDomain, ConnectionError::NotConnected,
-                                           "The conference's connection is not up"));
-    }
-    return session;
-}
-
 std::shared_ptr<const OMConferenceJoinedResponse> JoinConferenceHandler::doJoin(
     Session& session, const Conference& conference, const SdpMessage& offer,
     platform::Error* error) {
@@ -188,11 +148,6 @@ std::shared_ptr<const OMConferenceJoinedResponse> JoinConferenceHandler::doJoin(
                                         KTGUID::dataWithGUID(*userSessionHolder->userId()),
                                         conference_session::protocolOfferFromOffer(offer)),
         OMResponseRoot::conferenceJoinedResponse(), error);
-}
-
-void JoinConferenceHandler::abandon(Conference& conference) {
-    conference.stopMediaSession();
-    mediaSessionStore->endMediaSession(*conference.confId());
 }
 
 bool JoinConferenceHandler::leave(const std::shared_ptr<Conference>& conference,

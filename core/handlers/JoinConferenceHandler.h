@@ -62,14 +62,10 @@ class JoinConferenceHandler final
   private:
     std::shared_ptr<ConferenceResult> join(const std::shared_ptr<Conference>& conference,
                                            platform::Error* error);
-    // The conference's media session, registered (anew when its connection is down).
-    std::unique_ptr<Session> createMediaSession(Conference& conference, platform::Error* error);
     std::shared_ptr<const OMConferenceJoinedResponse> doJoin(Session& session,
                                                              const Conference& conference,
                                                              const SdpMessage& offer,
                                                              platform::Error* error);
-    // Stops the media and ends the registration: a join that failed before it joined.
-    void abandon(Conference& conference);
     // Leaves the joined conference with an error slot of its own; true when it went well.
     bool leave(const std::shared_ptr<Conference>& conference, platform::Error* leaveError);
     void markOnAir(const Conference& conference);

@@ -6,7 +6,6 @@
 #include "core/model/Conference.h"
 
 #include <stdexcept>
-#include <vector>
 
 template <typename Request>
 std::unique_ptr<Session> PeerSignallingHandler<Request>::openConferenceSession(
@@ -26,6 +25,7 @@ std::unique_ptr<Session> PeerSignallingHandler<Request>::openConferenceSession(
 
 template class PeerSignallingHandler<CreateConferenceOffersRequest>;
 template class PeerSignallingHandler<CreateConferenceAnswerRequest>;
+template class PeerSignallingHandler<CreateDemoConferenceOffersRequest>;
 
 void CreateConferenceOffersHandler::handleRequest(const CreateConferenceOffersRequest& request,
                                                   platform::Error* error) {
@@ -43,26 +43,13 @@ void CreateConferenceOffersHandler::handleRequest(const CreateConferenceOffersRe
 void CreateConferenceOffersHandler::doCreateOffers(Session& session,
                                                    const CreateConferenceOffersRequest& request,
                                                    platform::Error* error) {
-    std::vector<std::shared_ptr<const OMCreateConferenceOffersRequest_Offer>> offers;
-    for (const auto& [userIdText, offer] : request.offers) {
-        std::optional<KTGUID> peer = KTGUID::guidRef(userIdText);
-        if (!peer) {
-            continue;
-        }
-        offers.push_back(
-            OMCreateConferenceOffersRequest_Offer::builder()
-                .setToPeerId(KTGUID::dataWithGUID(*peer))
-                .setSessionDescription(
-                    conference_session::protocolDescriptionFromDescription(offer.description))
-                .addAllSessionCandidates(
-                    conference_session::createProtocolCandidatesWithCandidates(offer.candidates))
-                .build());
-    }
     const Conference& conference = *request.conference;
     const std::optional<KTGUID> userId = sessionHolder->userId();
     session.request(*RequestBuilder::createOffersForConference(
                         KTGUID::dataWithGUID(*conference.confId()), conference.securityToken(),
-                        userId ? KTGUID::dataWithGUID(*userId) : std::string(), offers),
+                        userId ? KTGUID::dataWithGUID(*userId) : std::string(),
+                        conference_session::createProtocolOffersWithOffers<
+                            OMCreateConferenceOffersRequest_Offer>(request.offers)),
                     error);
 }
 

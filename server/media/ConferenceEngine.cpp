@@ -1,6 +1,7 @@
 #include "server/media/ConferenceEngine.h"
 
 #include "platform/audio/SignalGenerator.h"
+#include "platform/audio/WavFileSource.h"
 #include "platform/log/Log.h"
 #include "server/ConferenceMedia.h"
 
@@ -24,7 +25,13 @@ ConferenceEngine::~ConferenceEngine() {
 
 bool ConferenceEngine::start(platform::Error* error) {
     platform::audio::VirtualAudioDeviceSettings deviceSettings;
-    if (settings_.toneHz > 0.0) {
+    if (!settings_.wavPath.empty()) {
+        deviceSettings.captureSource =
+            platform::audio::WavFileSource::open(settings_.wavPath, true, error);
+        if (!deviceSettings.captureSource) {
+            return false;
+        }
+    } else if (settings_.toneHz > 0.0) {
         deviceSettings.captureSource = std::make_shared<platform::audio::SignalGenerator>(
             platform::audio::SignalGenerator::tone(settings_.toneHz, settings_.toneAmplitude));
     }

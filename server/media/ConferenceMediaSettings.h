@@ -3,6 +3,7 @@
 #include "platform/webrtc/PeerConnectionFactory.h"
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace ombrel::server {
@@ -22,6 +23,8 @@ struct ConferenceMediaSettings {
     // silence at 0 Hz.
     double toneHz = 0.0;
     double toneAmplitude = 0.3;
+    // A WAV file the microphone plays over and over instead, when set.
+    std::string wavPath;
 };
 
 }  // namespace ombrel::server

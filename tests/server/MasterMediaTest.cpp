@@ -1,9 +1,12 @@
+#include "platform/audio/SignalGenerator.h"
+#include "platform/audio/WavFile.h"
 #include "platform/log/Log.h"
 #include "server/media/EngineMediaMaker.h"
 #include "tests/platform/audio/Goertzel.h"
 #include "tests/platform/webrtc/TestPeer.h"
 #include "tests/server/ConferenceFixture.h"
 #include "tests/support/Eventually.h"
+#include "toolkit/KTGUID.h"
 
 #include <chrono>
 #include <cstdio>
@@ -329,6 +332,103 @@ TEST_F(MasterMediaTest, AJoinWithoutOfferGetsNoAnswerAndStartsNoMedia) {
     EXPECT_FALSE(joined->GetExtension(OMResponseRoot::conference_joined_response).has_answer());
     EXPECT_EQ(maker->liveConferences(), 0);
     EXPECT_EQ(server->masterConnectionState(conference.id, aliceId), MasterConnectionState::Absent);
+}
+
+// The voices of a demonstration: each a peer connection of the server's own, one
+// sending its tone and the other a WAV file in place of one, each heard alone on the
+// connection to it.
+TEST_F(MasterMediaTest, EachDemonstrationVoiceSendsItsOwnSignalOrItsWavFile) {
+    constexpr double kWavToneHz = 820.0;
+    const std::string wavPath = ::testing::TempDir() + "demo-voice.wav";
+    {
+        platform::audio::WavFileWriter writer;
+        ASSERT_TRUE(writer.open(wavPath, 48000, 1, nullptr));
+        auto generator = platform::audio::SignalGenerator::tone(kWavToneHz, 0.3);
+        std::vector<std::int16_t> second(48000);
+        generator.read(second.data(), second.size(), 1, 48000);
+        writer.write(second.data(), second.size());
+        writer.close();
+    }
+    settings.demoVoices = {{"Tone", kBobToneHz, 0.3, {}}, {"Wav", 0.0, 0.3, wavPath}};
+    server.reset();
+    startServer();
+
+    auto anonymous = connect();
+    auto created = anonymous->request(
+        [](OMRequest& r) { r.MutableExtension(OMRequestRoot::create_demo_conference_request); });
+    ASSERT_TRUE(created && created->HasExtension(OMResponseRoot::demo_conference_created_response));
+    const auto& demo = created->GetExtension(OMResponseRoot::demo_conference_created_response);
+    TestClient manager(static_cast<std::uint16_t>(demo.conference_manager_port()));
+    const std::string userId = KTGUID::dataWithGUID(KTGUID::random());
+    auto joined = manager.request([&](OMRequest& r) {
+        auto* join = r.MutableExtension(OMRequestRoot::join_demo_conference_request);
+        join->set_conference_id(demo.conference_id());
+        join->set_user_id(userId);
+    });
+    ASSERT_TRUE(joined && joined->HasExtension(OMResponseRoot::demo_conference_joined_response));
+    const auto& voices =
+        joined->GetExtension(OMResponseRoot::demo_conference_joined_response).participants();
+    ASSERT_EQ(voices.size(), 2);
+
+    struct Listener {
+        std::string voiceId;
+        double hears;
+        double notHears;
+        std::unique_ptr<TestPeer> peer = std::make_unique<TestPeer>(0.0);
+    };
+    std::vector<Listener> listeners;
+    listeners.push_back({voices[0].user().user_id(), kBobToneHz, kWavToneHz});
+    listeners.push_back({voices[1].user().user_id(), kWavToneHz, kBobToneHz});
+    for (auto& listener : listeners) {
+        auto offer = listener.peer->createOffer();
+        auto sent = manager.request([&](OMRequest& r) {
+            auto* offers = r.MutableExtension(OMRequestRoot::create_demo_conference_offers_request);
+            offers->set_conference_id(demo.conference_id());
+            offers->set_user_id(userId);
+            auto* each = offers->add_offers();
+            each->set_to_peer_id(listener.voiceId);
+            OMJoinConferenceRequest::Offer filled;
+            fillFrom(offer, filled);
+            *each->mutable_session_description() = filled.session_description();
+            *each->mutable_session_candidates() = filled.session_candidates();
+        });
+        ASSERT_TRUE(sent && sent->HasExtension(OMResponseRoot::ack_response));
+        auto pushed =
+            manager.waitForPush(OMPushUpRoot::kDemoConferenceAnswerCreatedPushUpFieldNumber);
+        ASSERT_TRUE(pushed);
+        const auto& answered =
+            pushed->GetExtension(OMPushUpRoot::demo_conference_answer_created_push_up);
+        EXPECT_EQ(answered.conference_id(), demo.conference_id());
+        ASSERT_EQ(answered.user_id(), listener.voiceId);
+        TestPeer::Offer answer;
+        answer.description = {answered.answer().type(), answered.answer().sdp()};
+        for (const auto& candidate : answered.candidates()) {
+            answer.candidates.push_back(
+                {candidate.sdp_mid(), candidate.sdp_mline_index(), candidate.sdp()});
+        }
+        listener.peer->applyRemote(answer);
+        int channel = -1;
+        listener.peer->voice().rtp_rtcp()->FindChannelFromSsrc(
+            ombrel::test::firstSsrc(answer.description.sdp), platform::webrtc::kSsrcReceiving,
+            channel);
+        ASSERT_GE(channel, 0);
+        listener.peer->transport->pull(channel);
+    }
+    for (auto& listener : listeners) {
+        SCOPED_TRACE(listener.hears);
+        EXPECT_TRUE(eventually([&] {
+            return server->demoVoiceConnection(demo.conference_id(), listener.voiceId).state ==
+                   MasterConnectionState::Connected;
+        }));
+        ASSERT_TRUE(listener.peer->transport->waitForSound(60s));
+        constexpr std::size_t kHalfSecond = 24000;
+        auto pulled = listener.peer->transport->waitForPulled(
+            listener.peer->transport->pulledCount() + kHalfSecond, kHalfSecond, 15s);
+        ASSERT_TRUE(pulled);
+        const double own = ombrel::test::goertzelPower(*pulled, listener.hears, 48000.0);
+        EXPECT_GT(own, 0.001);
+        EXPECT_GT(own, 100.0 * ombrel::test::goertzelPower(*pulled, listener.notHears, 48000.0));
+    }
 }
 
 }  // namespace

@@ -17,6 +17,25 @@ class CannedConferenceMedia final : public ombrel::server::ConferenceMedia {
                            const OMJoinConferenceRequest::Offer& /*offer*/,
                            Answered answered) override {
         masters_.insert(userId);
+        ++answered_;
+        answerAtOnce(std::move(answered));
+    }
+    void closeMaster(const std::string& userId) override { masters_.erase(userId); }
+    ombrel::server::MasterConnectionStatus masterStatus(const std::string& userId) const override {
+        return statusIn(masters_, userId);
+    }
+    void answerVoiceOffer(const std::string& voiceId, const ombrel::server::DemoVoice& /*voice*/,
+                          const OMJoinConferenceRequest::Offer& /*offer*/,
+                          Answered answered) override {
+        voices_.insert(voiceId);
+        answerAtOnce(std::move(answered));
+    }
+    ombrel::server::MasterConnectionStatus voiceStatus(const std::string& voiceId) const override {
+        return statusIn(voices_, voiceId);
+    }
+
+  private:
+    void answerAtOnce(Answered answered) {
         OMConferenceJoinedResponse::Answer answer;
         answer.mutable_session_description()->set_type("answer");
         answer.mutable_session_description()->set_sdp(CannedServerMedia::kAnswerSdp);
@@ -24,23 +43,22 @@ class CannedConferenceMedia final : public ombrel::server::ConferenceMedia {
         candidate->set_sdp_mid("0");
         candidate->set_sdp_mline_index(0);
         candidate->set_sdp(CannedServerMedia::kCandidate);
-        ++answered_;
         asio::post(context_, [answered = std::move(answered), answer = std::move(answer)] {
             answered(answer, platform::Error());
         });
     }
-    void closeMaster(const std::string& userId) override { masters_.erase(userId); }
-    ombrel::server::MasterConnectionStatus masterStatus(const std::string& userId) const override {
+    static ombrel::server::MasterConnectionStatus statusIn(const std::set<std::string>& live,
+                                                           const std::string& id) {
         ombrel::server::MasterConnectionStatus status;
-        status.state = masters_.contains(userId) ? ombrel::server::MasterConnectionState::Connected
-                                                 : ombrel::server::MasterConnectionState::Absent;
+        status.state = live.contains(id) ? ombrel::server::MasterConnectionState::Connected
+                                         : ombrel::server::MasterConnectionState::Absent;
         return status;
     }
 
-  private:
     asio::io_context& context_;
     std::atomic<int>& answered_;
     std::set<std::string> masters_;
+    std::set<std::string> voices_;
 };
 
 }  // namespace

@@ -8,9 +8,10 @@
 
 namespace ombrel::testing {
 
-// The stand-in's conference media without an engine: each master offer is answered
-// at once with a fixed answer and one candidate, so that joins run end to end in
-// the domain tests while the clients' media are recorded.
+// The stand-in's conference media without an engine: each master offer, and each
+// offer to a demonstration's voice, is answered at once with a fixed answer and one
+// candidate, so that joins run end to end in the domain tests while the clients'
+// media are recorded.
 class CannedServerMedia final : public ombrel::server::ConferenceMediaMaker {
   public:
     static constexpr const char* kAnswerSdp =
