@@ -10,17 +10,25 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 // Leaks that the leak checker finds inside the system's libraries, which keep caches
 // for the life of the process (fonts, the platform plugin): read by the sanitizer's
 // runtime, never by the program.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libQt6WebEngineCore.so\n"
+           "leak:libudev.so\n";
 }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The log-in pages' engine refuses to run as root inside its sandbox; the tests
+    // load only their own local pages.
+    if (::geteuid() == 0) {
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
     // A runtime folder of the program's own where the session gives none (CI, ctest).
     std::string runtime;
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
@@ -34,6 +42,7 @@ int main(int argc, char** argv) {
     platform::log::setDefaultSinksEnabled(false);
     int result = 0;
     {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication application(argc, argv);
         result = RUN_ALL_TESTS();
     }
