@@ -17,7 +17,8 @@ constexpr int kHeight = 700;
 }  // namespace
 
 FaceBookViewController::FaceBookViewController()
-    : ui_(std::make_unique<Ui::FaceBookViewController>()) {
+    : SocialLoginViewController(QStringLiteral("Log in with Facebook")),
+      ui_(std::make_unique<Ui::FaceBookViewController>()) {
     ui_->setupUi(contentView());
     resize(kWidth, kHeight);
     connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { cancel(); });

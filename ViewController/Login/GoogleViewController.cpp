@@ -10,7 +10,9 @@ constexpr int kWidth = 520;
 constexpr int kHeight = 700;
 }  // namespace
 
-GoogleViewController::GoogleViewController() : ui_(std::make_unique<Ui::GoogleViewController>()) {
+GoogleViewController::GoogleViewController()
+    : SocialLoginViewController(QStringLiteral("Log in with Google")),
+      ui_(std::make_unique<Ui::GoogleViewController>()) {
     ui_->setupUi(contentView());
     resize(kWidth, kHeight);
 }

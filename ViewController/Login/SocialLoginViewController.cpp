@@ -2,7 +2,12 @@
 
 #include "ViewController/Controls/NSButtonColor.h"
 
+#include <QLabel>
 #include <QWebEngineView>
+
+SocialLoginViewController::SocialLoginViewController(const QString& title) {
+    titleTextField()->setText(title);
+}
 
 SocialLoginViewController::~SocialLoginViewController() {
     // The view goes before the page it shows, and the page before its profile.

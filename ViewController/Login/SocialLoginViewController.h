@@ -30,6 +30,8 @@ class SocialLoginViewController : public BaseViewController {
         in.property("webProfile", &SocialLoginViewController::webProfile_);
     }
 
+    // `title` names the network's page in the screen's header.
+    explicit SocialLoginViewController(const QString& title);
     ~SocialLoginViewController() override;
 
     void awakeFromNib() override;

@@ -140,6 +140,9 @@ class SocialLogInScreenTest : public ombrel::testing::LoginScreenFixture {
                    ConnectionState::Disconnected;
         }));
         EXPECT_EQ(received(Root::kUpdatePresenceRequestFieldNumber), 0u);
+        // The held log-in ends as failed: until the screen has heard so, a new log-in
+        // would take that outcome for its own.
+        EXPECT_TRUE(waitForLog("failedCause:"));
     }
 
     static std::shared_ptr<WebProfile> profile_;
@@ -312,12 +315,7 @@ TEST_F(SocialLogInScreenTest, Screenshots) {
     app().window()->move(20, 20);
     ASSERT_TRUE(waitForLog(finished(pages_->address("/dialog/oauth"))));
     shootWindow("social-facebook");
-    facebook()->findChild<NSButtonColor*>("backButton")->click();
-    ASSERT_TRUE(waitForLog("syncLogout"));
-    processEventsUntil([&] {
-        return container().object<ConnectionController>()->currentState() ==
-               ConnectionState::Disconnected;
-    });
+    expectBackLogsOut(*facebook());
 
     login().findChild<NSButtonColor*>("googleButton")->click();
     ASSERT_TRUE(waitForLog("didFinishLoadForFrame: " + pages_->address("/o/oauth2/auth")));
