@@ -21,6 +21,13 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libudev.so\n";
 }
 
+// The log-in pages' web engine (Chromium, inside Qt WebEngine) frees some of its own
+// objects with a size other than the one they were made with: a finding in the
+// system's library, not in the program.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
