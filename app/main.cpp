@@ -7,6 +7,7 @@
 #include "ViewController/Shell/UserNotificationCenter.h"
 #include "ViewController/Sound/AudioDeviceSoundPlayer.h"
 #include "ViewController/Sound/AudioDevices.h"
+#include "ViewController/Web/WebEngineCookieStore.h"
 #include "app/SingleInstance.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/model/MediaAPIMaker.h"
@@ -73,6 +74,8 @@ AppDelegate::Settings startupSettings(const QApplication& application) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The log-in pages' web engine shares its drawing contexts with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrel"));
     // Closing the window leaves the client running.
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
     auto notificationCenter = std::make_shared<ombrel::ui::UserNotificationCenter>(
         std::make_shared<platform::notifications::FreedesktopNotifier>(), soundPlayer);
     container->registerInstance(notificationCenter);
+    registerWebPageClasses(*container);
     registerConferenceMedia(*container);
     registerCore(*container);
 

@@ -2,6 +2,7 @@
 
 #include "platform/di/Container.h"
 
+#include <chrono>
 #include <string>
 
 // The addresses around the log-in: the service's web site with the terms and the
@@ -25,8 +26,10 @@ struct LoginPagesSettings {
 
     // For tests only: a success page on a loopback address may come over plain http.
     bool allowLoopbackHttp = false;
-    // For tests only: a PEM certificate that the pages' server may present, accepted
-    // although no system authority signed it. Every other certificate error refuses
-    // the page.
-    std::string pinnedCertificateFile;
+    // For tests only: the SHA-256 (hex) of the one certificate that the pages' and the
+    // Graph requests' server may present although no system authority signed it.
+    // Empty: every certificate error refuses the page or the request.
+    std::string pinnedCertificateSha256;
+    // How long a Graph request may take before it fails.
+    std::chrono::milliseconds graphRequestTimeout{60000};
 };

@@ -6,6 +6,7 @@
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "ViewController/Shell/LocalizedStrings.h"
+#include "ViewController/Shell/OffMainThread.h"
 #include "ViewController/Sound/SoundPlayer.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/connection/requests/ResponseBase.h"
@@ -17,8 +18,6 @@
 #include "core/services/PersistenceService.h"
 #include "core/services/ProfileService.h"
 #include "platform/log/Log.h"
-#include "platform/runloop/MainQueue.h"
-#include "platform/runloop/SerialQueue.h"
 #include "platform/urlopener/UrlOpener.h"
 #include "ui_LoginForgotPasswordPopup.h"
 #include "ui_LoginNotActivatedPopup.h"
@@ -31,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 constexpr const char* kTag = "LOGIN";
@@ -73,6 +73,8 @@ LoginViewController::LoginViewController()
     connect(ui_->loginButton, &QPushButton::clicked, this, [this] { loginButtonAction(); });
     connect(ui_->autoConnectButton, &QCheckBox::clicked, this,
             [this] { autoConnectButtonAction(); });
+    connect(ui_->facebookButton, &QPushButton::clicked, this, [this] { facebookButtonAction(); });
+    connect(ui_->googleButton, &QPushButton::clicked, this, [this] { googleButtonAction(); });
     connect(ui_->forgotpasswordButton, &QPushButton::clicked, this,
             [this] { forgotPasswordButtonAction(); });
     connect(ui_->_newuserButton, &QPushButton::clicked, this, [this] {
@@ -120,22 +122,18 @@ void LoginViewController::awakeFromNib() {
 // The manifest's download may take its whole time-out (a minute): it runs on a
 // thread of its own under the waiting popup, so the window keeps drawing and
 // answering meanwhile, and the outcome is acted on back on the main thread, as if
-// the check had held it. The job keeps its own queue alive, so a screen that goes
-// first never waits for the download.
+// the check had held it; a screen that goes first never waits for the download.
 void LoginViewController::runVersionGate() {
     versionGate_ = VersionGate::Pending;
     displayWaitingPopupForTitle(QString());
     gatePopup_ = myPopupOver();
-    auto queue = std::make_shared<platform::SerialQueue>("versiongate");
-    queue->async([queue, manifest = manifestService_, weak = weakSelf()]() mutable {
-        const bool passed = manifest->checkManifestVersion();
-        platform::MainQueue::main()->post([weak, passed] {
+    ombrel::ui::runOffMainThread(
+        "versiongate", [manifest = manifestService_] { return manifest->checkManifestVersion(); },
+        [weak = weakSelf()](bool passed) {
             if (auto self = weak.lock()) {
                 self->versionGateDidAnswer(passed);
             }
         });
-        queue.reset();
-    });
 }
 
 void LoginViewController::versionGateDidAnswer(bool passed) {
@@ -176,9 +174,7 @@ void LoginViewController::style() {
     ui_->changeNetworkSettings->unselect();
     ui_->errorLabel->setStyleSheet(QStringLiteral("color: #d0021b;"));
     ui_->debug->hide();
-    // Not built yet: the social log-ins and the demonstration.
-    ui_->facebookButton->setEnabled(false);
-    ui_->googleButton->setEnabled(false);
+    // Not built yet: the demonstration.
     ui_->demoButton->setEnabled(false);
 
     auto* email = forgotUi_->forgotpasswordEmailTextField;
@@ -346,6 +342,50 @@ void LoginViewController::logIn(const std::string& login, const std::string& pas
     }
 }
 
+void LoginViewController::facebookButtonAction() {
+    displayWaitingPopupForTitle(QStringLiteral("Facebook connect"));
+    socialLogIn(kAuthenticationFacebook);
+}
+
+void LoginViewController::googleButtonAction() {
+    displayWaitingPopupForTitle(QStringLiteral("Google+ connect"));
+    socialLogIn(kAuthenticationGoogle);
+}
+
+void LoginViewController::socialLogIn(AuthenticationType network) {
+    record("socialLogIn:" + std::to_string(network));
+    const bool started = network == kAuthenticationFacebook
+                             ? connectionController_->loginByFacebookWithDelegate(weakSelf())
+                             : connectionController_->loginByGoogleWithDelegate(weakSelf());
+    if (started) {
+        socialNetwork_ = network;
+    } else {
+        hidePopup();
+    }
+}
+
+// The page is the one of the log-in this screen started, whatever the parameters
+// say. They may carry the server's state and a redirect address: the log shows
+// their names only.
+void LoginViewController::connectionNeedAuthenticationWithParams(const std::string& params) {
+    QStringList names;
+    for (const QString& pair : QString::fromStdString(params).split(QLatin1Char('&'))) {
+        names.append(pair.section(QLatin1Char('='), 0, 0));
+    }
+    platform::log::info(kTag, "connectionNeedAuthenticationWithParams:" +
+                                  names.join(QLatin1Char(',')).toStdString());
+    auto navigation = delegate();
+    if (!navigation || !socialNetwork_) {
+        return;
+    }
+    const QString parameters = QString::fromStdString(params);
+    if (*socialNetwork_ == kAuthenticationGoogle) {
+        navigation->displayGoogle(parameters);
+    } else {
+        navigation->displayFaceBook(parameters);
+    }
+}
+
 void LoginViewController::logout() {
     record("logout");
     play(logoutSucceedSound_);
@@ -390,6 +430,7 @@ void LoginViewController::automaticLogIn() {
 
 void LoginViewController::connectionDidSucceedWithType(AuthenticationType /*type*/) {
     record("connectionDidSucceedWithType");
+    socialNetwork_.reset();
     platform::log::info(kTag, "Login succeed !");
     loadUserData();
     hideError();
@@ -398,6 +439,7 @@ void LoginViewController::connectionDidSucceedWithType(AuthenticationType /*type
 void LoginViewController::connectionWithTypeDidFailedWithCause(AuthenticationType /*type*/,
                                                                std::int32_t cause) {
     record("connectionWithTypeDidFailedWithCause:" + std::to_string(cause));
+    socialNetwork_.reset();
     hidePopup();
     platform::log::writef(platform::log::Level::Info, kTag, "failedCause:%d", cause);
     switch (static_cast<LoginFailureCause>(cause)) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class MyPopupOver;
@@ -91,6 +92,11 @@ class LoginViewController : public PlaceholderScreen,
     // The automatic log-in from the stored session token.
     void reconnect();
 
+    // The social log-ins: the server answers with the parameters of the network's
+    // page, which the navigation then shows.
+    void facebookButtonAction();
+    void googleButtonAction();
+
     void forgotPasswordButtonAction();
     void resetPassword();
     void resendAction();
@@ -111,6 +117,8 @@ class LoginViewController : public PlaceholderScreen,
     // forwards a background reconnection's success while the screen is shown.
     void connectionDidSucceedWithType(AuthenticationType type) override;
     void connectionWithTypeDidFailedWithCause(AuthenticationType type, std::int32_t cause) override;
+    // The page of the social log-in this screen started, with the server's parameters.
+    void connectionNeedAuthenticationWithParams(const std::string& params) override;
     // The last reachability the application reported; asked on the connection thread.
     bool isReachable() override { return reachable_.load(); }
 
@@ -143,6 +151,7 @@ class LoginViewController : public PlaceholderScreen,
     void placeBottomBar();
     void removeBottomBar();
     void play(const std::shared_ptr<ombrel::ui::Sound>& sound);
+    void socialLogIn(AuthenticationType network);
 
     std::unique_ptr<Ui::LoginViewController> ui_;
     std::unique_ptr<Ui::LoginForgotPasswordPopup> forgotUi_;
@@ -170,6 +179,8 @@ class LoginViewController : public PlaceholderScreen,
     std::function<void()> terminate_;
     std::atomic<bool> reachable_{false};
     bool bAutoLogin_ = false;
+    // The network of the social log-in under way, whose page the server's demand opens.
+    std::optional<AuthenticationType> socialNetwork_;
     bool loaded_ = false;
     bool gateStarted_ = false;
     VersionGate versionGate_ = VersionGate::Pending;

@@ -2,6 +2,7 @@
 
 #include "ViewController/App/ControllerAppConnection.h"
 #include "ViewController/Login/LoginViewController.h"
+#include "ViewController/Web/WebEngineCookieStore.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/connection/sessions/SessionStore.h"
 #include "core/services/ManifestSettings.h"
@@ -80,6 +81,10 @@ void AppFixture::wireCore(platform::di::Container& core) {
     core.registerInstance(notificationCenter);
     core.registerInstance<ombrel::ui::SoundPlayer>(soundPlayer);
     core.registerInstance<platform::urlopener::UrlOpener>(urlOpener);
+    if (webProfile) {
+        core.registerInstance(webProfile);
+    }
+    registerWebPageClasses(core);
     registerCore(core);
 }
 

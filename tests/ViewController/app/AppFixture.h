@@ -2,6 +2,7 @@
 
 #include "ViewController/App/AppDelegate.h"
 #include "ViewController/Shell/UserNotificationCenter.h"
+#include "ViewController/Web/WebProfile.h"
 #include "core/connection/sessions/SessionSettings.h"
 #include "platform/secrets/MemorySecretStore.h"
 #include "server/SessionServer.h"
@@ -59,6 +60,9 @@ class AppFixture : public UiTest {
     std::shared_ptr<FakeSoundPlayer> soundPlayer = std::make_shared<FakeSoundPlayer>();
     std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<FakeTrayIcon> trayIcon = std::make_shared<FakeTrayIcon>(false);
+    // The log-in pages' browser profile; none: the core makes its own when a page
+    // needs it. Tests that show the pages share one, since the engine starts slowly.
+    std::shared_ptr<WebProfile> webProfile;
     std::shared_ptr<ombrel::ui::UserNotificationCenter> notificationCenter;
     int terminations = 0;
 

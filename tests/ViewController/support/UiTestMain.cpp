@@ -10,17 +10,32 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 // Leaks that the leak checker finds inside the system's libraries, which keep caches
 // for the life of the process (fonts, the platform plugin): read by the sanitizer's
 // runtime, never by the program.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libQt6WebEngineCore.so\n"
+           "leak:libudev.so\n";
+}
+
+// The log-in pages' web engine (Chromium, inside Qt WebEngine) frees some of its own
+// objects with a size other than the one they were made with: a finding in the
+// system's library, not in the program.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
 }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The log-in pages' engine refuses to run as root inside its sandbox; the tests
+    // load only their own local pages.
+    if (::geteuid() == 0) {
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
     // A runtime folder of the program's own where the session gives none (CI, ctest).
     std::string runtime;
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
@@ -34,6 +49,7 @@ int main(int argc, char** argv) {
     platform::log::setDefaultSinksEnabled(false);
     int result = 0;
     {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication application(argc, argv);
         result = RUN_ALL_TESTS();
     }
