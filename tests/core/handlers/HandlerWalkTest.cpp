@@ -21,28 +21,10 @@ namespace {
 // the only thing missing.
 const std::set<std::string_view>& handlersStillToCome() {
     static const std::set<std::string_view> names = {
-        "AcceptInvitationHandler",
-        "AcceptWhisperHandler",
-        "CreateConferenceFromMeetHandler",
-        "CreateConferenceHandler",
-        "CreateDemoConferenceHandler",
-        "CreateDemoConferenceOffersHandler",
-        "CreateMeetNowHandler",
-        "DeclineInvitationHandler",
-        "DeclineWhisperHandler",
-        "ExternalNetworkShareHandler",
-        "InviteUserHandler",
-        "InviteWhisperHandler",
-        "JoinDemoConferenceHandler",
-        "LaterInvitationHandler",
-        "LeaveDemoConferenceHandler",
-        "LeaveWhisperHandler",
-        "ReconnectConferenceHandler",
-        "RejoinConferenceHandler",
-        "SearchPstnPhoneNumberHandler",
-        "SendMailInvitationsHandler",
-        "SendSmsInvitationsHandler",
-        "SetSocialNetworkAccessTokenHandler",
+        "CreateDemoConferenceHandler", "CreateDemoConferenceOffersHandler",
+        "JoinDemoConferenceHandler",   "LeaveDemoConferenceHandler",
+        "ReconnectConferenceHandler",  "RejoinConferenceHandler",
+        "SendSmsInvitationsHandler",   "SetSocialNetworkAccessTokenHandler",
     };
     return names;
 }
