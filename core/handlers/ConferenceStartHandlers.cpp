@@ -3,6 +3,7 @@
 #include "core/connection/ConnectionErrors.h"
 #include "core/connection/requests/RequestBuilder.h"
 #include "core/handlers/HandlerErrors.h"
+#include "core/handlers/WireIds.h"
 #include "core/model/Badge.h"
 #include "core/model/Invitation.h"
 #include "core/requests/MeetingAndActivityRequests.h"
@@ -13,17 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The wire bytes of the members' id texts, in order; a text that is no id is left out.
-std::vector<std::string> wireGuestIds(const std::vector<std::string>& texts) {
-    std::vector<std::string> ids;
-    for (const std::string& text : texts) {
-        if (std::optional<KTGUID> id = KTGUID::guidRef(text)) {
-            ids.push_back(KTGUID::dataWithGUID(*id));
-        }
-    }
-    return ids;
-}
 
 std::string wireMeetingId(const std::shared_ptr<Meeting>& meeting) {
     return meeting && meeting->meetingId() ? KTGUID::dataWithGUID(*meeting->meetingId())
@@ -192,7 +182,7 @@ std::shared_ptr<ConferenceResult> CreateMeetNowHandler::handleOnSession(
 std::shared_ptr<const OMConferenceCreatedResponse> CreateMeetNowHandler::doCreateMeetNow(
     Session& session, const CreateMeetNowRequest& request, platform::Error* error) {
     return session.request(*RequestBuilder::meetNowWithGuestsWithIds(
-                               wireGuestIds(request.guestIds), request.guestMails,
+                               wireIdsFromTexts(request.guestIds), request.guestMails,
                                wireMeetingId(meeting), request.message),
                            OMResponseRoot::conferenceCreatedResponse(), error);
 }

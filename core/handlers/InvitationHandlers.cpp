@@ -3,6 +3,7 @@
 #include "core/connection/ConnectionErrors.h"
 #include "core/connection/pushes/PushBuilder.h"
 #include "core/handlers/ModelChange.h"
+#include "core/handlers/WireIds.h"
 #include "core/model/ActiveConferenceActivity.h"
 #include "core/model/Conference.h"
 #include "core/model/Invitation.h"
@@ -18,16 +19,10 @@ void InviteUserHandler::handleOnSession(Session& session, const InviteUserReques
         throw std::invalid_argument("InviteUserRequest without a conference");
     }
     const std::shared_ptr<Conference>& conference = request.conference;
-    std::vector<std::string> guests;
-    for (const std::string& text : request.guests) {
-        if (std::optional<KTGUID> id = KTGUID::guidRef(text)) {
-            guests.push_back(KTGUID::dataWithGUID(*id));
-        }
-    }
-    auto answer =
-        session.request(*RequestBuilder::inviteUsers(KTGUID::dataWithGUID(*conference->confId()),
-                                                     conference->securityToken(), guests),
-                        OMResponseRoot::userInvitedResponse(), error);
+    auto answer = session.request(
+        *RequestBuilder::inviteUsers(KTGUID::dataWithGUID(*conference->confId()),
+                                     conference->securityToken(), wireIdsFromTexts(request.guests)),
+        OMResponseRoot::userInvitedResponse(), error);
     if (!answer) {
         return;
     }

@@ -2,6 +2,7 @@
 // stand-in: an address no account has comes back as an invitation sent by mail, a
 // member's address as that member's contact; what the caches hold already stays.
 #include "core/model/ExternalInvitation.h"
+#include "core/model/PresenceType.h"
 #include "core/requests/ContactResults.h"
 #include "tests/core/contacts/TwoClientsFixture.h"
 
@@ -65,6 +66,9 @@ TEST_F(MailInvitationsTest, AContactAlreadyCachedIsKeptAsItIs) {
     ASSERT_FALSE(HasFatalFailure());
     auto cached = alice.contact(kBobId);
     ASSERT_TRUE(cached);
+    // Bob's presence reaches the new contact after the link; the invitation must not
+    // take it back.
+    ASSERT_TRUE(runUntil([&] { return cached->presence() == PresenceType::Available; }));
     const auto groupBefore = cached->groupId() ? cached->groupId()->type() : -1;
     const auto presenceBefore = cached->presence();
 

@@ -96,8 +96,8 @@ TEST_F(ShareAndDialInTest, AShareWithTheServerDownClearsTheCookiesAndFlushesTheD
               OM_EXTERNAL_NETWORK_FACEBOOK);
     EXPECT_EQ(cookies->clears.load(), 0);
 
-    // The session server is down.
-    server().script().setRefuseConnections(true);
+    // The session server is down: nothing listens on its port any more.
+    server().stop();
     object<SessionStore>()->endSession();
     defaults()->setValue(FailureSnapshot::kProbeKey, 1);
     ASSERT_FALSE(FailureSnapshot::probeOnDisk(defaultsFile())) << "not written yet";

@@ -141,12 +141,8 @@ TEST_F(ConferenceStartTest, AFailedInvitationLeavesTheJoinedConferenceAndRaisesN
     ASSERT_TRUE(server().journal().waitForKind(kLeaveKind, 1)) << "the conference is left";
     EXPECT_FALSE(anyAudioStarted(alice));
     EXPECT_EQ(alice.media->liveMedia(), 0);
-    const auto joins = server().journal().entriesOfKind(kJoinKind);
-    ASSERT_EQ(joins.size(), 1u);
-    const std::string id =
-        KTGUID::guidWithData(
-            joins[0].request.GetExtension(OMRequestRoot::join_conference_request).conference_id())
-            ->string();
+    ASSERT_EQ(server().journal().entriesOfKind(kJoinKind).size(), 1u);
+    const std::string id = lastJoinedId();
     EXPECT_FALSE(alice.conference(id));
     EXPECT_FALSE(alice.object<MediaSessionStore>()->isMediaSessionRegistered(*KTGUID::guidRef(id)));
     runFor(100ms);
@@ -176,12 +172,11 @@ TEST_F(ConferenceStartTest,
                 << outcome.error->description;
         }
 
+        const auto asked = server().journal().entriesOfKind(
+            OMRequestRoot::kCreateMeetNowConferenceRequestFieldNumber);
+        ASSERT_FALSE(asked.empty());
         const auto& sent =
-            server()
-                .journal()
-                .entriesOfKind(OMRequestRoot::kCreateMeetNowConferenceRequestFieldNumber)
-                .back()
-                .request.GetExtension(OMRequestRoot::create_meet_now_conference_request);
+            asked.back().request.GetExtension(OMRequestRoot::create_meet_now_conference_request);
         ASSERT_EQ(sent.guest_ids_size(), 1);
         EXPECT_EQ(sent.guest_ids(0), KTGUID::dataWithGUID(bob.id()));
         ASSERT_EQ(sent.guest_mails_size(), 1);
@@ -191,14 +186,7 @@ TEST_F(ConferenceStartTest,
 
         // Kept whatever the join gave: the conference, with bob ringing as the answer
         // listed him, and its activity.
-        const std::string id =
-            KTGUID::guidWithData(server()
-                                     .journal()
-                                     .entriesOfKind(kJoinKind)
-                                     .back()
-                                     .request.GetExtension(OMRequestRoot::join_conference_request)
-                                     .conference_id())
-                ->string();
+        const std::string id = lastJoinedId();
         auto conference = alice.conference(id);
         ASSERT_TRUE(conference);
         ASSERT_TRUE(runUntil([&] { return conference->userWithId(bob.id()) != nullptr; }));
@@ -260,12 +248,8 @@ TEST_F(ConferenceStartTest, AFailedJoinFromAMeetKeepsTheConferenceButFilesNoActi
     ASSERT_FALSE(alice.delegate->last().succeeded());
     EXPECT_TRUE(alice.delegate->last().error->is(RequestErrorDomain, RequestError::Rejected));
 
-    const auto joins = server().journal().entriesOfKind(kJoinKind);
-    ASSERT_EQ(joins.size(), 1u);
-    const std::string id =
-        KTGUID::guidWithData(
-            joins[0].request.GetExtension(OMRequestRoot::join_conference_request).conference_id())
-            ->string();
+    ASSERT_EQ(server().journal().entriesOfKind(kJoinKind).size(), 1u);
+    const std::string id = lastJoinedId();
     ASSERT_TRUE(alice.conference(id));
     EXPECT_FALSE(alice.conference(id)->audioSession()->isStarted());
     EXPECT_FALSE(alice.activity(id));

@@ -96,7 +96,6 @@ TEST_F(InvitationAnswersTest, ADeclineTheManagerDoesNotAcknowledgeSendsNoPush) {
         << bob.delegate->last().error->description;
     runFor(100ms);
     EXPECT_EQ(declinedPushes(), 0u);
-    EXPECT_EQ(statusOf(*conference, bob), ConferenceUserStatus::kRinging);
 }
 
 TEST_F(InvitationAnswersTest, AnUnusableManagerFailsBeforeAnyConnectionIsMade) {

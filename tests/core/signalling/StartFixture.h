@@ -14,6 +14,7 @@
 #include "tests/core/signalling/SignallingFixture.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ombrel::testing {
@@ -99,6 +100,17 @@ class StartFixture : public SignallingFixture {
             return nullptr;
         }
         return bobs;
+    }
+
+    // The id of the conference the stand-in was last asked to join.
+    std::string lastJoinedId() {
+        const auto joins = server().journal().entriesOfKind(kJoinKind);
+        if (joins.empty()) {
+            return std::string();
+        }
+        const auto& join =
+            joins.back().request.GetExtension(OMRequestRoot::join_conference_request);
+        return KTGUID::guidWithData(join.conference_id())->string();
     }
 
     bool masterConnected(const Client& client, const Conference& conference) {
