@@ -60,6 +60,14 @@ std::string Conference::securityTokenFor(const std::string& userId) const {
     return found == tokens_.end() ? std::string() : found->second;
 }
 
+bool Conference::invite(const std::string& userId) {
+    if (closed_ || !invited_.insert(userId).second) {
+        return false;
+    }
+    tokens_[userId] = KTGUID::random().string();
+    return true;
+}
+
 void Conference::close() {
     if (closed_) {
         return;
@@ -108,9 +116,12 @@ bool Conference::actsFor(const std::shared_ptr<PeerConnection>& connection,
                          const OMRequest& request, const std::string& conferenceId,
                          const std::string& token, const std::string& userId) {
     // A connection acts for the one user it has proved to be: the log-in of a main
-    // session, or the join on the conference's own port.
-    const bool join = request.HasExtension(OMRequestRoot::join_conference_request);
-    if (connection->userId.empty() && !join) {
+    // session, or the join on the conference's own port. An answer to an invitation
+    // comes on a connection of its own, proved by its token alone.
+    const bool proves = request.HasExtension(OMRequestRoot::join_conference_request) ||
+                        request.HasExtension(OMRequestRoot::decline_invitation_request) ||
+                        request.HasExtension(OMRequestRoot::later_invitation_request);
+    if (connection->userId.empty() && !proves) {
         replier_.reply(connection, request, Replier::notAuthorized("join first"));
         return false;
     }
@@ -192,13 +203,141 @@ void Conference::handle(const std::shared_ptr<PeerConnection>& connection,
         replier_.reply(connection, request, Replier::ack());
         return;
     }
+    using Root = OMRequestRoot;
+    if (request.HasExtension(Root::decline_invitation_request)) {
+        answerInvitation(connection, request,
+                         request.GetExtension(Root::decline_invitation_request),
+                         OM_CONFERENCE_USER_STATUS_DECLINED);
+        return;
+    }
+    if (request.HasExtension(Root::later_invitation_request)) {
+        answerInvitation(connection, request, request.GetExtension(Root::later_invitation_request),
+                         OM_CONFERENCE_USER_STATUS_LATER);
+        return;
+    }
+    if (request.HasExtension(Root::invite_whisper_request)) {
+        inviteToWhisper(connection, request);
+        return;
+    }
+    if (request.HasExtension(Root::accept_whisper_request)) {
+        answerWhisper(connection, request, request.GetExtension(Root::accept_whisper_request),
+                      true);
+        return;
+    }
+    if (request.HasExtension(Root::decline_whisper_request)) {
+        answerWhisper(connection, request, request.GetExtension(Root::decline_whisper_request),
+                      false);
+        return;
+    }
+    if (request.HasExtension(Root::leave_whisper_request)) {
+        const auto& leaving = request.GetExtension(Root::leave_whisper_request);
+        if (whisperAllowed(connection, request, leaving, std::string())) {
+            replier_.reply(connection, request, Replier::ack());
+            endWhispersOf(leaving.user_id());
+        }
+        return;
+    }
     replier_.reply(connection, request, Replier::notCarriedOut(request));
+}
+
+template <typename Message>
+void Conference::answerInvitation(const std::shared_ptr<PeerConnection>& connection,
+                                  const OMRequest& request, const Message& answer,
+                                  OMConferenceUserStatus status) {
+    if (!actsFor(connection, request, answer.conference_id(), answer.security_token(),
+                 answer.user_id())) {
+        return;
+    }
+    // Only an invitation still open is answered: not the owner's, not a participant's.
+    if (answer.user_id() == ownerId_ || participants_.contains(answer.user_id())) {
+        replier_.reply(connection, request, Replier::notAuthorized("no open invitation"));
+        return;
+    }
+    replier_.reply(connection, request, Replier::ack());
+    pushStatus(answer.user_id(), status);
+}
+
+template <typename Message>
+bool Conference::whisperAllowed(const std::shared_ptr<PeerConnection>& connection,
+                                const OMRequest& request, const Message& message,
+                                const std::string& partnerId) {
+    if (!actsFor(connection, request, message.conference_id(), message.security_token(),
+                 message.user_id())) {
+        return false;
+    }
+    // A whisper is between two participants on the air.
+    if (!participants_.contains(message.user_id()) ||
+        (!partnerId.empty() && !participants_.contains(partnerId))) {
+        replier_.reply(connection, request, Replier::notAuthorized("both must be on the air"));
+        return false;
+    }
+    return true;
+}
+
+void Conference::inviteToWhisper(const std::shared_ptr<PeerConnection>& connection,
+                                 const OMRequest& request) {
+    const auto& invite = request.GetExtension(OMRequestRoot::invite_whisper_request);
+    if (!whisperAllowed(connection, request, invite, invite.guest_id())) {
+        return;
+    }
+    if (!whispers_.invite(invite.user_id(), invite.guest_id())) {
+        replier_.reply(connection, request,
+                       Replier::notAuthorized("already invited, or whispering"));
+        return;
+    }
+    replier_.reply(connection, request, Replier::ack());
+    OMPushUp push;
+    auto* received = push.MutableExtension(OMPushUpRoot::whisper_invitation_received_push_up);
+    received->set_conference_id(id_);
+    received->set_inviter_id(invite.user_id());
+    pushToParticipant(invite.guest_id(), push);
+}
+
+template <typename Message>
+void Conference::answerWhisper(const std::shared_ptr<PeerConnection>& connection,
+                               const OMRequest& request, const Message& answer, bool accepted) {
+    if (!whisperAllowed(connection, request, answer, answer.sender_id())) {
+        return;
+    }
+    const bool answered = accepted ? whispers_.accept(answer.user_id(), answer.sender_id())
+                                   : whispers_.decline(answer.user_id(), answer.sender_id());
+    if (!answered) {
+        replier_.reply(connection, request, Replier::notFound("no such whisper invitation"));
+        return;
+    }
+    replier_.reply(connection, request, Replier::ack());
+    OMPushUp push;
+    if (accepted) {
+        auto* done = push.MutableExtension(OMPushUpRoot::whisper_accepted_push_up);
+        done->set_conference_id(id_);
+        done->set_guest_id(answer.user_id());
+    } else {
+        auto* done = push.MutableExtension(OMPushUpRoot::whisper_declined_push_up);
+        done->set_conference_id(id_);
+        done->set_guest_id(answer.user_id());
+    }
+    pushToParticipant(answer.sender_id(), push);
+}
+
+void Conference::endWhispersOf(const std::string& userId) {
+    OMPushUp push;
+    auto* left = push.MutableExtension(OMPushUpRoot::whisper_left_push_up);
+    left->set_conference_id(id_);
+    left->set_user_id(userId);
+    for (const std::string& other : whispers_.leave(userId)) {
+        pushToParticipant(other, push);
+    }
 }
 
 void Conference::join(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request) {
     const auto& joining = request.GetExtension(OMRequestRoot::join_conference_request);
     if (!actsFor(connection, request, joining.conference_id(), joining.security_token(),
                  joining.user_id())) {
+        return;
+    }
+    // A join scripted to fail admits nobody: the script's error replaces the answer.
+    if (replier_.script()->failsWithError(OMRequestRoot::kJoinConferenceRequestFieldNumber)) {
+        replier_.reply(connection, request, Replier::ack());
         return;
     }
     if (joining.has_offer() && mediaMaker_) {
@@ -322,6 +461,7 @@ void Conference::leave(const std::string& userId) {
     if (media_) {
         media_->closeMaster(userId);
     }
+    endWhispersOf(userId);
     pushStatus(userId, OM_CONFERENCE_USER_STATUS_LEFT);
     if (participants_.empty() && answering_.empty()) {
         end(OM_CONFERENCE_STATUS_ATTENDED);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "envelope/ClientCommon.pb.h"
 #include "server/ConferenceMedia.h"
+#include "server/ConferenceWhispers.h"
 #include "server/ManagerConnections.h"
 #include "server/PeerConnection.h"
 #include "server/Replier.h"
@@ -44,6 +46,15 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     const std::string& id() const { return id_; }
     // The token that admits `userId`; empty when the user is not invited.
     std::string securityTokenFor(const std::string& userId) const;
+    // Whether `token` is the one that admits `userId` to this open conference.
+    bool admits(const std::string& userId, const std::string& token) const {
+        return admits(id_, token, userId);
+    }
+    // Invites `userId` with a token of its own; false when already invited.
+    bool invite(const std::string& userId);
+    // What the server presents the conference with.
+    const OMConferenceInfo& info() const { return info_; }
+    void setInfo(OMConferenceInfo info) { info_ = std::move(info); }
     const std::string& ownerId() const { return ownerId_; }
     const std::set<std::string>& invited() const { return invited_; }
     bool hasJoined(const std::string& userId) const { return participants_.contains(userId); }
@@ -81,6 +92,25 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
                  const std::string& conferenceId, const std::string& token,
                  const std::string& userId);
     void join(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
+    // A decline or a later answer of an invited user, on a connection of its own: the
+    // participants hear of it as the user's status.
+    template <typename Message>
+    void answerInvitation(const std::shared_ptr<PeerConnection>& connection,
+                          const OMRequest& request, const Message& answer,
+                          OMConferenceUserStatus status);
+    // The whisper requests: only between participants on the air (`partnerId` empty
+    // for the leave, which names only its sender). Each goes on to the partner's
+    // conference connection as the matching push.
+    template <typename Message>
+    bool whisperAllowed(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
+                        const Message& message, const std::string& partnerId);
+    void inviteToWhisper(const std::shared_ptr<PeerConnection>& connection,
+                         const OMRequest& request);
+    template <typename Message>
+    void answerWhisper(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
+                       const Message& answer, bool accepted);
+    // Ends the whispers and whisper invitations of `userId`; its partners hear of it.
+    void endWhispersOf(const std::string& userId);
     void joinWithOffer(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
     void masterAnswered(const std::string& userId,
                         std::optional<OMConferenceJoinedResponse::Answer> answer,
@@ -104,6 +134,8 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     std::string ownerId_;
     std::set<std::string> invited_;
     std::map<std::string, std::string> tokens_;  // user id -> security token
+    OMConferenceInfo info_;
+    ConferenceWhispers whispers_;
     Events events_;
     std::uint16_t port_ = 0;
     bool closed_ = false;

@@ -66,6 +66,25 @@ std::vector<std::string> MeetingDesk::participantsOf(const std::string& meetingI
     return found == meetings_.end() ? std::vector<std::string>{} : found->second.participants;
 }
 
+std::optional<MeetingDesk::Meet> MeetingDesk::meetFor(const std::string& userId,
+                                                      const std::string& meetId) const {
+    auto found = scheduled_.find(meetId);
+    if (found == scheduled_.end()) {
+        return std::nullopt;
+    }
+    const OMScheduledConferenceActivity& activity = found->second.activity;
+    Meet meet{found->second.ownerId, {}, activity.conference_info().meeting_id()};
+    for (const auto& participant : activity.participants()) {
+        if (participant.has_profile()) {
+            meet.memberIds.push_back(participant.profile().user_id());
+        }
+    }
+    if (userId != meet.ownerId && !contains(meet.memberIds, userId)) {
+        return std::nullopt;
+    }
+    return meet;
+}
+
 std::vector<OMScheduledConferenceActivity> MeetingDesk::scheduledOf(
     const std::string& userId) const {
     std::vector<OMScheduledConferenceActivity> owned;

@@ -36,6 +36,16 @@ class MeetingDesk {
     std::vector<std::string> participantsOf(const std::string& meetingId) const;
     // The scheduled conferences `userId` owns, in the order scheduled.
     std::vector<OMScheduledConferenceActivity> scheduledOf(const std::string& userId) const;
+    // Who a scheduled conference brings together: its owner and its member guests,
+    // and the meeting it belongs to.
+    struct Meet {
+        std::string ownerId;
+        std::vector<std::string> memberIds;
+        std::string meetingId;
+    };
+    // The scheduled conference `meetId` as `userId` may start it: its owner or one of
+    // its member guests; none otherwise.
+    std::optional<Meet> meetFor(const std::string& userId, const std::string& meetId) const;
     // The meetings of `userId` with an event newer than the member's read time.
     std::int32_t unreadMeetingsOf(const std::string& userId) const;
 

@@ -32,15 +32,19 @@ OMResponse withoutPayloadFields(OMResponse answer) {
 
 }  // namespace
 
-int Replier::requestKind(const OMRequest& request) {
+int Replier::payloadKind(const google::protobuf::Message& envelope) {
     std::vector<const google::protobuf::FieldDescriptor*> fields;
-    request.GetReflection()->ListFields(request, &fields);
+    envelope.GetReflection()->ListFields(envelope, &fields);
     for (const auto* field : fields) {
         if (field->is_extension()) {
             return field->number();
         }
     }
     return 0;
+}
+
+int Replier::requestKind(const OMRequest& request) {
+    return payloadKind(request);
 }
 
 OMResponse Replier::ack() {

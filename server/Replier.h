@@ -8,6 +8,7 @@
 #include "server/ServerScript.h"
 
 #include <asio.hpp>
+#include <google/protobuf/message.h>
 
 #include <memory>
 
@@ -23,6 +24,8 @@ class Replier {
 
     // The extension number of the one payload `request` carries, or 0.
     static int requestKind(const OMRequest& request);
+    // The same of any envelope of extensions (a client push).
+    static int payloadKind(const google::protobuf::Message& envelope);
 
     void reply(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request,
                OMResponse answer);

@@ -29,6 +29,26 @@ void RequestJournal::requestReceived(std::uint64_t connectionId, int requestKind
     changed_.notify_all();
 }
 
+void RequestJournal::pushReceived(std::uint64_t connectionId, int pushKind,
+                                  const OMPushDown& push) {
+    {
+        std::lock_guard lock(mutex_);
+        pushes_.push_back(PushJournalEntry{connectionId, pushKind, push});
+    }
+    changed_.notify_all();
+}
+
+std::vector<PushJournalEntry> RequestJournal::pushesOfKind(int pushKind) const {
+    std::lock_guard lock(mutex_);
+    std::vector<PushJournalEntry> found;
+    for (const auto& entry : pushes_) {
+        if (entry.pushKind == pushKind) {
+            found.push_back(entry);
+        }
+    }
+    return found;
+}
+
 std::vector<JournalEntry> RequestJournal::entries() const {
     std::lock_guard lock(mutex_);
     return entries_;
@@ -88,6 +108,7 @@ bool RequestJournal::waitUntilClosed(std::uint64_t connectionId,
 void RequestJournal::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+    pushes_.clear();
 }
 
 }  // namespace ombrel::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "envelope/ClientCommon.pb.h"
 #include "requests/Request.pb.h"
 
 #include <chrono>
@@ -22,6 +23,13 @@ struct JournalEntry {
     OMRequest request;
 };
 
+// One client push as the server received it.
+struct PushJournalEntry {
+    std::uint64_t connectionId = 0;
+    int pushKind = 0;  // the extension number of the push's payload
+    OMPushDown push;
+};
+
 // The server's record of every request it received and of the connections they
 // came on, so that tests can see what the client sent where: which connection,
 // whether that connection is still open. Written on the server's thread, read from
@@ -32,10 +40,13 @@ class RequestJournal {
     void connectionOpened(std::uint64_t connectionId, std::string localHost = {});
     void connectionClosed(std::uint64_t connectionId);
     void requestReceived(std::uint64_t connectionId, int requestKind, const OMRequest& request);
+    void pushReceived(std::uint64_t connectionId, int pushKind, const OMPushDown& push);
 
     std::vector<JournalEntry> entries() const;
     // The requests of one kind, in the order received.
     std::vector<JournalEntry> entriesOfKind(int requestKind) const;
+    // The client pushes of one kind, in the order received.
+    std::vector<PushJournalEntry> pushesOfKind(int pushKind) const;
     // How many connections were accepted so far.
     std::size_t connectionCount() const;
     bool isOpen(std::uint64_t connectionId) const;
@@ -59,6 +70,7 @@ class RequestJournal {
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<JournalEntry> entries_;
+    std::vector<PushJournalEntry> pushes_;
     std::set<std::uint64_t> open_;
     std::map<std::uint64_t, std::string> localHosts_;
     std::size_t connectionCount_ = 0;

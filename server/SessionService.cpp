@@ -152,8 +152,13 @@ void SessionService::accepted(asio::ip::tcp::socket socket) {
 
 void SessionService::peerConnectionDidReceive(PeerConnection& connection,
                                               const OMClientMessageDown& message) {
-    // Client pushes (keep-alives, conference joined or declined) are taken silently;
-    // a joined conference is remembered for the user's history.
+    // Client pushes (keep-alives, conference joined or declined) are taken silently,
+    // and kept in the journal; a joined conference is remembered for the user's
+    // history.
+    if (message.has_push_down()) {
+        journal_->pushReceived(connection.id(), Replier::payloadKind(message.push_down()),
+                               message.push_down());
+    }
     if (message.has_request()) {
         handle(connection.shared_from_this(), message.request());
     } else if (message.has_push_down() && !connection.userId.empty() &&
@@ -480,15 +485,42 @@ void SessionService::handle(const std::shared_ptr<PeerConnection>& connection,
             answer.MutableExtension(OMResponseRoot::events_loaded_response);
             break;
         case Root::kCreateConferenceRequestFieldNumber: {
+            // The meeting's members are invited afterwards (13005), not here.
             const auto& create = request.GetExtension(Root::create_conference_request);
-            answer = createConference(userId, create.guest_ids(), create.meeting_id());
+            answer =
+                createConference(userId, accountsAmong(create.guest_ids()), create.meeting_id());
             break;
         }
         case Root::kCreateMeetNowConferenceRequestFieldNumber: {
             const auto& create = request.GetExtension(Root::create_meet_now_conference_request);
-            answer = createConference(userId, create.guest_ids(), create.meeting_id());
+            std::set<std::string> guests = accountsAmong(create.guest_ids());
+            for (const auto& participant : meetingDesk_.participantsOf(create.meeting_id())) {
+                guests.insert(participant);
+            }
+            answer = createConference(userId, std::move(guests), create.meeting_id());
             break;
         }
+        case Root::kCreateConferenceFromMeetRequestFieldNumber:
+            answer = createConferenceFromMeet(
+                userId, request.GetExtension(Root::create_conference_from_meet_request).meet_id());
+            break;
+        case Root::kInviteUserRequestFieldNumber:
+            // Scripted to fail, it invites nobody: the script's error replaces the answer.
+            if (!replier_.script()->failsWithError(kind)) {
+                answer = inviteUsers(userId, request.GetExtension(Root::invite_user_request));
+            }
+            break;
+        case Root::kSendMailInvitationsRequestFieldNumber:
+            answer = mailInvitationDesk_.answer(
+                userId, request.GetExtension(Root::send_mail_invitations_request));
+            break;
+        case Root::kExternalNetworkShareRequestFieldNumber:
+            // Acknowledged: the stand-in posts nowhere.
+            break;
+        case Root::kSearchPstnPhoneNumberRequestFieldNumber:
+            answer =
+                dialInDesk_.answer(request.GetExtension(Root::search_pstn_phone_number_request));
+            break;
         case Root::kJoinConferenceRequestFieldNumber:
         case Root::kLeaveConferenceRequestFieldNumber:
         case Root::kCreateConferenceOffersRequestFieldNumber:
@@ -763,18 +795,46 @@ OMResponse SessionService::badgeCounters(const std::string& userId,
     return response;
 }
 
-OMResponse SessionService::createConference(
-    const std::string& ownerId, const google::protobuf::RepeatedPtrField<std::string>& guests,
-    const std::string& meetingId) {
-    std::set<std::string> invited;
-    for (const auto& id : guests) {
+std::set<std::string> SessionService::accountsAmong(
+    const google::protobuf::RepeatedPtrField<std::string>& ids) const {
+    std::set<std::string> members;
+    for (const auto& id : ids) {
         if (accounts_.findById(id)) {
-            invited.insert(id);
+            members.insert(id);
         }
     }
-    for (const auto& participant : meetingDesk_.participantsOf(meetingId)) {
-        invited.insert(participant);
-    }
+    return members;
+}
+
+OMInvitation SessionService::invitationOf(const std::string& guestId, std::int64_t now) const {
+    OMInvitation invitation;
+    *invitation.mutable_user() = shortProfile(*accounts_.findById(guestId));
+    // The guest rings from now, on the server's clock.
+    invitation.set_countdown_timestamp(now);
+    return invitation;
+}
+
+void SessionService::pushInvitation(
+    const Conference& conference, const std::string& inviterId,
+    const google::protobuf::RepeatedPtrField<OMInvitation>& invitations,
+    const std::string& guestId) {
+    OMPushUp push;
+    auto* received = push.MutableExtension(OMPushUpRoot::invitation_received_push_up);
+    received->set_conference_id(conference.id());
+    received->set_conference_manager_host(settings_.host);
+    received->set_conference_manager_port(conference.port());
+    received->set_inviter_id(inviterId);
+    *received->mutable_invitations() = invitations;
+    *received->mutable_conference_info() = conference.info();
+    // Each guest gets the token that admits that guest alone.
+    received->set_security_token(conference.securityTokenFor(guestId));
+    pushToUser(guestId, push);
+}
+
+OMResponse SessionService::createConference(const std::string& ownerId,
+                                            std::set<std::string> guests,
+                                            const std::string& meetingId) {
+    std::set<std::string> invited = std::move(guests);
     invited.erase(ownerId);
 
     Conference::Events events;
@@ -806,6 +866,7 @@ OMResponse SessionService::createConference(
     info.set_conference_id(conference->id());
     info.set_meeting_id(meetingId);
     *info.mutable_owner() = shortProfile(*accounts_.findById(ownerId));
+    conference->setInfo(info);
     std::int64_t now = nowMilliseconds();
 
     OMResponse response;
@@ -816,24 +877,56 @@ OMResponse SessionService::createConference(
     created->set_conference_manager_port(conference->port());
     *created->mutable_conference_info() = info;
     for (const auto& guest : invited) {
-        auto* invitation = created->add_invitations();
-        *invitation->mutable_user() = shortProfile(*accounts_.findById(guest));
-        invitation->set_countdown_timestamp(now);
+        *created->add_invitations() = invitationOf(guest, now);
     }
-
-    OMPushUp push;
-    auto* received = push.MutableExtension(OMPushUpRoot::invitation_received_push_up);
-    received->set_conference_id(conference->id());
-
-    received->set_conference_manager_host(settings_.host);
-    received->set_conference_manager_port(conference->port());
-    received->set_inviter_id(ownerId);
-    *received->mutable_invitations() = created->invitations();
-    *received->mutable_conference_info() = info;
-    // Each guest gets the token that admits that guest alone.
     for (const auto& guest : invited) {
-        received->set_security_token(conference->securityTokenFor(guest));
-        pushToUser(guest, push);
+        pushInvitation(*conference, ownerId, created->invitations(), guest);
+    }
+    return response;
+}
+
+OMResponse SessionService::createConferenceFromMeet(const std::string& userId,
+                                                    const std::string& meetId) {
+    std::optional<MeetingDesk::Meet> meet = meetingDesk_.meetFor(userId, meetId);
+    if (!meet) {
+        return Replier::notFound("no such scheduled conference");
+    }
+    std::set<std::string> guests(meet->memberIds.begin(), meet->memberIds.end());
+    guests.insert(meet->ownerId);
+    return createConference(userId, std::move(guests), meet->meetingId);
+}
+
+OMResponse SessionService::inviteUsers(const std::string& userId,
+                                       const OMInviteUserRequest& request) {
+    auto found = conferences_.find(request.conference_id());
+    if (found == conferences_.end() || !found->second->admits(userId, request.security_token())) {
+        return Replier::notAuthorized("no such conference, or not invited");
+    }
+    Conference& conference = *found->second;
+    const std::set<std::string> before = conference.invited();
+    const std::int64_t now = nowMilliseconds();
+    OMResponse response;
+    auto* answered = response.MutableExtension(OMResponseRoot::user_invited_response);
+    for (const auto& guest : request.guest_users()) {
+        if (accounts_.findById(guest) && conference.invite(guest)) {
+            *answered->add_invitations() = invitationOf(guest, now);
+        }
+    }
+    if (answered->invitations().empty()) {
+        return response;
+    }
+    for (const auto& invitation : answered->invitations()) {
+        pushInvitation(conference, userId, answered->invitations(), invitation.user().user_id());
+    }
+    OMPushUp push;
+    auto* invited = push.MutableExtension(OMPushUpRoot::user_invited_push_up);
+    invited->set_conference_id(conference.id());
+    invited->set_inviter_id(userId);
+    *invited->mutable_invitations() = answered->invitations();
+    for (const auto& other : before) {
+        if (other != userId) {
+            pushToUser(other, push);
+        }
     }
     return response;
 }

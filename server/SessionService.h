@@ -7,11 +7,13 @@
 #include "server/ContactDesk.h"
 #include "server/DemoDesk.h"
 #include "server/DeskOutlet.h"
+#include "server/DialInDesk.h"
 #include "server/GroupDesk.h"
 #include "server/ImportDesk.h"
 #include "server/Listener.h"
 #include "server/LoginDesk.h"
 #include "server/LoginScript.h"
+#include "server/MailInvitationDesk.h"
 #include "server/MeetingDesk.h"
 #include "server/PasswordChecker.h"
 #include "server/PeerConnection.h"
@@ -96,9 +98,23 @@ class SessionService : public PeerConnectionListener,
     OMResponse contactRequest(const std::string& userId, const std::string& contactId);
     OMResponse acceptContact(const std::string& userId, const std::string& askerId);
     OMResponse removeContact(const std::string& userId, const std::string& contactId);
-    OMResponse createConference(const std::string& ownerId,
-                                const google::protobuf::RepeatedPtrField<std::string>& guests,
+    // A conference of `ownerId` with these accounts invited (the owner aside), for the
+    // meeting; each guest hears of the invitation.
+    OMResponse createConference(const std::string& ownerId, std::set<std::string> guests,
                                 const std::string& meetingId);
+    // The members of `ids` that have an account.
+    std::set<std::string> accountsAmong(
+        const google::protobuf::RepeatedPtrField<std::string>& ids) const;
+    // The conference of a scheduled meet, started by its owner or one of its guests.
+    OMResponse createConferenceFromMeet(const std::string& userId, const std::string& meetId);
+    // Invites more members into a conference that `userId` is in: they hear of it as
+    // new guests, the users invited before as more people invited.
+    OMResponse inviteUsers(const std::string& userId, const OMInviteUserRequest& request);
+    // The invitation push of `conference` for `guestId`, with that guest's token.
+    void pushInvitation(const Conference& conference, const std::string& inviterId,
+                        const google::protobuf::RepeatedPtrField<OMInvitation>& invitations,
+                        const std::string& guestId);
+    OMInvitation invitationOf(const std::string& guestId, std::int64_t now) const;
     // Keeps the ended conference in its invitees' histories, then lets it go.
     void conferenceEnded(const std::string& id);
     // The unread counters of `userId`, from the server's state: every type for a
@@ -147,6 +163,8 @@ class SessionService : public PeerConnectionListener,
     LoginDesk loginDesk_;
     ContactDesk contactDesk_{accounts_, deskOutlet()};
     MeetingDesk meetingDesk_{accounts_, deskOutlet()};
+    MailInvitationDesk mailInvitationDesk_{accounts_, deskOutlet()};
+    DialInDesk dialInDesk_;
     ImportDesk importDesk_{context_,
                            accounts_,
                            replier_,

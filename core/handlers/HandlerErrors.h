@@ -25,6 +25,9 @@ inline constexpr int JoinNoMasterOffer = 1028;
 // The server's answer to the master offer came without a candidate; the conference
 // has been left.
 inline constexpr int JoinAnswerWithoutCandidates = 1029;
+// An invitation was accepted whose conference the client no longer holds (it ended,
+// or the client was logged out since): nothing was left or joined.
+inline constexpr int JoinConferenceNotHeld = 1030;
 
 // The same for the join of the demonstration conference.
 inline constexpr std::string_view JoinDemoRequestDomain = "JoinDemoRequestDomain";
@@ -46,6 +49,11 @@ inline platform::Error joinNoMasterOfferError() {
 inline platform::Error joinAnswerWithoutCandidatesError() {
     return platform::Error(JoinRequestDomain, JoinAnswerWithoutCandidates,
                            "the conference server answered without a candidate");
+}
+
+inline platform::Error joinConferenceNotHeldError() {
+    return platform::Error(JoinRequestDomain, JoinConferenceNotHeld,
+                           "the invitation's conference is no longer held");
 }
 
 inline platform::Error joinDemoAnswerMissingError() {

@@ -3,6 +3,7 @@
 #include "core/handlers/ActivityHandlers.h"
 #include "core/handlers/CheckMailAvailabilityHandler.h"
 #include "core/handlers/CheckProtocolVersionHandler.h"
+#include "core/handlers/ConferenceStartHandlers.h"
 #include "core/handlers/ContactHandlers.h"
 #include "core/handlers/ContactSearchHandlers.h"
 #include "core/handlers/ContactSyncHandlers.h"
@@ -15,6 +16,7 @@
 #include "core/handlers/ExitBackgroundSessionHandler.h"
 #include "core/handlers/ExternalLoginHandler.h"
 #include "core/handlers/GroupHandlers.h"
+#include "core/handlers/InvitationHandlers.h"
 #include "core/handlers/JoinConferenceHandler.h"
 #include "core/handlers/LeaveAndSwitchHandlers.h"
 #include "core/handlers/LoadReferralProgramHandler.h"
@@ -22,6 +24,7 @@
 #include "core/handlers/LoginSettings.h"
 #include "core/handlers/LoginWithTokenHandler.h"
 #include "core/handlers/LogoutHandler.h"
+#include "core/handlers/MailShareAndDialInHandlers.h"
 #include "core/handlers/MeetingHandlers.h"
 #include "core/handlers/PeerOfferHandlers.h"
 #include "core/handlers/PhoneHandlers.h"
@@ -34,6 +37,7 @@
 #include "core/handlers/SendExternalAccessTokenHandler.h"
 #include "core/handlers/UpdatePasswordHandler.h"
 #include "core/handlers/UpdatePresenceHandler.h"
+#include "core/handlers/WhisperHandlers.h"
 
 void registerHandlerClasses(platform::di::Container& container) {
     container.registerClasses<CheckMailAvailabilityHandler, UpdatePresenceHandler>();
@@ -82,4 +86,14 @@ void registerHandlerClasses(platform::di::Container& container) {
     // The demonstration conference, which needs no account.
     container.registerClasses<CreateDemoConferenceHandler, JoinDemoConferenceHandler,
                               CreateDemoConferenceOffersHandler, LeaveDemoConferenceHandler>();
+    // Starting conferences, their invitations and whispers; mail invitations, the
+    // share and the dial-in numbers.
+    container
+        .registerClasses<CreateConferenceHandler, CreateMeetNowHandler,
+                         CreateConferenceFromMeetHandler, AcceptInvitationHandler,
+                         InviteUserHandler, DeclineInvitationHandler, LaterInvitationHandler>();
+    container.registerClasses<InviteWhisperHandler, AcceptWhisperHandler, DeclineWhisperHandler,
+                              LeaveWhisperHandler>();
+    container.registerClasses<SendMailInvitationsHandler, ExternalNetworkShareHandler,
+                              SearchPstnPhoneNumberHandler>();
 }

@@ -2,6 +2,7 @@
 
 #include "core/connection/requests/RequestBuilder.h"
 #include "core/handlers/ModelChange.h"
+#include "core/handlers/WireIds.h"
 #include "responses/Response.pb.h"
 #include "toolkit/KTGUID.h"
 
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The wire bytes of the ids' texts, in order; a text that is no id is left out.
-std::vector<std::string> wireIds(const std::vector<std::string>& texts) {
-    std::vector<std::string> ids;
-    for (const std::string& text : texts) {
-        if (std::optional<KTGUID> id = KTGUID::guidRef(text)) {
-            ids.push_back(KTGUID::dataWithGUID(*id));
-        }
-    }
-    return ids;
-}
 
 std::string wireId(const std::optional<KTGUID>& id) {
     return id ? KTGUID::dataWithGUID(*id) : std::string();
@@ -36,7 +26,7 @@ std::string textOf(const std::string& wire) {
 std::shared_ptr<MeetingResult> CreateMeetingHandler::handleOnSession(
     Session& session, const CreateMeetingRequest& request, platform::Error* error) {
     auto answer = session.request(
-        *RequestBuilder::createMeetingWithContacts(wireIds(request.contactIds),
+        *RequestBuilder::createMeetingWithContacts(wireIdsFromTexts(request.contactIds),
                                                    request.contactEmails, request.keepHistory),
         OMResponseRoot::meetingCreatedResponse(), error);
     if (!answer) {
@@ -130,7 +120,7 @@ void CreateScheduledHandler::handleOnSession(Session& session,
                                              const CreateScheduledRequest& request,
                                              platform::Error* error) {
     session.request(*RequestBuilder::scheduleConferenceWithContacts(
-                        wireIds(request.contacts), request.emails, request.title, "",
+                        wireIdsFromTexts(request.contacts), request.emails, request.title, "",
                         request.duration, request.recurrenceRule, request.startTime, "",
                         wireId(meeting ? meeting->meetingId() : std::nullopt)),
                     error);

@@ -7,22 +7,6 @@
 
 #include <stdexcept>
 
-template <typename Request>
-std::unique_ptr<Session> PeerSignallingHandler<Request>::openConferenceSession(
-    const Conference& conference, platform::Error* error) {
-    const OptionalGuid& conferenceId = conference.confId();
-    std::unique_ptr<Session> session;
-    if (conferenceId && mediaSessionStore->isMediaSessionRegistered(*conferenceId)) {
-        session = mediaSessionStore->openMediaSession(*conferenceId);
-    }
-    if (!session) {
-        platform::setError(error,
-                           platform::Error(ConnectionErrorDomain, ConnectionError::NotConnected,
-                                           "The conference's connection is not up"));
-    }
-    return session;
-}
-
 template class PeerSignallingHandler<CreateConferenceOffersRequest>;
 template class PeerSignallingHandler<CreateConferenceAnswerRequest>;
 template class PeerSignallingHandler<CreateDemoConferenceOffersRequest>;

@@ -142,4 +142,109 @@ TEST_F(ConferenceTest, JoiningNeedsTheTokenAndAnInvitation) {
     EXPECT_TRUE(response && response->HasExtension(OMResponseRoot::conference_joined_response));
 }
 
+TEST_F(ConferenceTest, AnInvitationIsAnsweredOnlyWithItsTokenAndWhileItIsOpen) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    auto bob = loggedIn(kBobLogin, kBobPassword);
+    Created conference = create(*alice, bobId);
+    const Created atBob = invitedTo(*bob);
+    TestClient aliceManager(conference.port);
+    ASSERT_TRUE(join(aliceManager, conference, aliceId, conference.token));
+
+    auto answer = [&](const std::string& userId, const std::string& token, bool decline) {
+        TestClient oneShot(conference.port);
+        return oneShot.request([&](OMRequest& r) {
+            auto fill = [&](auto* message) {
+                message->set_conference_id(conference.id);
+                message->set_security_token(token);
+                message->set_user_id(userId);
+            };
+            if (decline) {
+                fill(r.MutableExtension(OMRequestRoot::decline_invitation_request));
+            } else {
+                fill(r.MutableExtension(OMRequestRoot::later_invitation_request));
+            }
+        });
+    };
+    struct Refused {
+        const char* name;
+        std::string userId;
+        std::string token;
+    };
+    const Refused refused[] = {
+        {"another user's token", bobId, conference.token},
+        {"no token", bobId, ""},
+        {"the owner's own conference", aliceId, conference.token},
+    };
+    for (const Refused& row : refused) {
+        auto response = answer(row.userId, row.token, true);
+        ASSERT_TRUE(response) << row.name;
+        EXPECT_EQ(errorKind(*response), OMResponseRoot::kNotAuthorizedErrorResponseFieldNumber)
+            << row.name;
+    }
+
+    // Later, then declined: the participant on the air hears each as bob's status.
+    for (auto [decline, status] : {std::pair{false, OM_CONFERENCE_USER_STATUS_LATER},
+                                   std::pair{true, OM_CONFERENCE_USER_STATUS_DECLINED}}) {
+        auto response = answer(bobId, atBob.token, decline);
+        ASSERT_TRUE(response && response->HasExtension(OMResponseRoot::ack_response));
+        auto told = aliceManager.waitForPush(OMPushUpRoot::kUserStatusUpdatedPushUpFieldNumber);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->GetExtension(OMPushUpRoot::user_status_updated_push_up).user_id(), bobId);
+        EXPECT_EQ(told->GetExtension(OMPushUpRoot::user_status_updated_push_up).user_status(),
+                  status);
+    }
+}
+
+TEST_F(ConferenceTest, WhispersAreBetweenParticipantsOnTheAirAndReachThePartner) {
+    auto alice = loggedIn(kAliceLogin, kAlicePassword);
+    auto bob = loggedIn(kBobLogin, kBobPassword);
+    Created conference = create(*alice, bobId);
+    const Created atBob = invitedTo(*bob);
+    TestClient aliceManager(conference.port);
+    TestClient bobManager(conference.port);
+    ASSERT_TRUE(join(aliceManager, conference, aliceId, conference.token));
+
+    auto invite = [&] {
+        return aliceManager.request([&](OMRequest& r) {
+            auto* message = r.MutableExtension(OMRequestRoot::invite_whisper_request);
+            message->set_conference_id(conference.id);
+            message->set_security_token(conference.token);
+            message->set_user_id(aliceId);
+            message->set_guest_id(bobId);
+        });
+    };
+    auto refusedWhileBobIsOut = invite();
+    ASSERT_TRUE(refusedWhileBobIsOut);
+    EXPECT_EQ(errorKind(*refusedWhileBobIsOut),
+              OMResponseRoot::kNotAuthorizedErrorResponseFieldNumber);
+
+    ASSERT_TRUE(join(bobManager, conference, bobId, atBob.token));
+    auto invited = invite();
+    ASSERT_TRUE(invited && invited->HasExtension(OMResponseRoot::ack_response));
+    auto received =
+        bobManager.waitForPush(OMPushUpRoot::kWhisperInvitationReceivedPushUpFieldNumber);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(
+        received->GetExtension(OMPushUpRoot::whisper_invitation_received_push_up).inviter_id(),
+        aliceId);
+
+    auto accepted = bobManager.request([&](OMRequest& r) {
+        auto* message = r.MutableExtension(OMRequestRoot::accept_whisper_request);
+        message->set_conference_id(conference.id);
+        message->set_security_token(atBob.token);
+        message->set_user_id(bobId);
+        message->set_sender_id(aliceId);
+    });
+    ASSERT_TRUE(accepted && accepted->HasExtension(OMResponseRoot::ack_response));
+    auto acceptance = aliceManager.waitForPush(OMPushUpRoot::kWhisperAcceptedPushUpFieldNumber);
+    ASSERT_TRUE(acceptance);
+    EXPECT_EQ(acceptance->GetExtension(OMPushUpRoot::whisper_accepted_push_up).guest_id(), bobId);
+
+    // Bob's connection goes: alice's whisper with him ends.
+    bobManager.close();
+    auto ended = aliceManager.waitForPush(OMPushUpRoot::kWhisperLeftPushUpFieldNumber);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->GetExtension(OMPushUpRoot::whisper_left_push_up).user_id(), bobId);
+}
+
 }  // namespace

@@ -21,22 +21,8 @@ namespace {
 // the only thing missing.
 const std::set<std::string_view>& handlersStillToCome() {
     static const std::set<std::string_view> names = {
-        "AcceptInvitationHandler",
-        "AcceptWhisperHandler",
-        "CreateConferenceFromMeetHandler",
-        "CreateConferenceHandler",
-        "CreateMeetNowHandler",
-        "DeclineInvitationHandler",
-        "DeclineWhisperHandler",
-        "ExternalNetworkShareHandler",
-        "InviteUserHandler",
-        "InviteWhisperHandler",
-        "LaterInvitationHandler",
-        "LeaveWhisperHandler",
         "ReconnectConferenceHandler",
         "RejoinConferenceHandler",
-        "SearchPstnPhoneNumberHandler",
-        "SendMailInvitationsHandler",
         "SendSmsInvitationsHandler",
         "SetSocialNetworkAccessTokenHandler",
     };
