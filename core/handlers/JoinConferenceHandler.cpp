@@ -62,7 +62,7 @@ std::shared_ptr<ConferenceResult> JoinConferenceHandler::join(
     std::unique_ptr<Session> session = createMediaSession(*conference, &slot);
     std::shared_ptr<const OMConferenceJoinedResponse> joined;
     if (session) {
-        joined = doJoin(*session, *conference, *offer, &slot);
+        joined = doJoin(*session, *conference, *offer, *userId, &slot);
         if (!joined && !slot.isSet()) {
             slot = joinAnswerMissingError();
         }
@@ -96,7 +96,10 @@ std::shared_ptr<ConferenceResult> JoinConferenceHandler::join(
     std::map<std::string, SdpMessage> offers;
     for (const auto& participant : joined->participants()) {
         OptionalGuid participantId = guidFromWire(participant.user_id());
-        if (!participantId) {
+        // The user the join is for is no participant of their own: the conference
+        // knows that only while the main session holds the user, which it may have
+        // lost since the join began.
+        if (!participantId || *participantId == *userId) {
             continue;
         }
         if (participant.status() == OM_CONFERENCE_USER_STATUS_ON_AIR) {
@@ -180,12 +183,11 @@ std::unique_ptr<Session> JoinConferenceHandler::createMediaSession(Conference& c
 }
 
 std::shared_ptr<const OMConferenceJoinedResponse> JoinConferenceHandler::doJoin(
-    Session& session, const Conference& conference, const SdpMessage& offer,
+    Session& session, const Conference& conference, const SdpMessage& offer, const KTGUID& userId,
     platform::Error* error) {
     return session.request(
         *RequestBuilder::joinConference(KTGUID::dataWithGUID(*conference.confId()),
-                                        conference.securityToken(),
-                                        KTGUID::dataWithGUID(*userSessionHolder->userId()),
+                                        conference.securityToken(), KTGUID::dataWithGUID(userId),
                                         conference_session::protocolOfferFromOffer(offer)),
         OMResponseRoot::conferenceJoinedResponse(), error);
 }

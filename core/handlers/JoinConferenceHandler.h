@@ -64,9 +64,12 @@ class JoinConferenceHandler final
                                            platform::Error* error);
     // The conference's media session, registered (anew when its connection is down).
     std::unique_ptr<Session> createMediaSession(Conference& conference, platform::Error* error);
+    // As `userId`, the user the join began for: the holder forgets the user when the
+    // main connection closes, which may happen while the join waits on the media.
     std::shared_ptr<const OMConferenceJoinedResponse> doJoin(Session& session,
                                                              const Conference& conference,
                                                              const SdpMessage& offer,
+                                                             const KTGUID& userId,
                                                              platform::Error* error);
     // Stops the media and ends the registration: a join that failed before it joined.
     void abandon(Conference& conference);

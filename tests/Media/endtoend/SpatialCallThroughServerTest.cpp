@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "server/media/EngineMediaMaker.h"
 #include "tests/platform/audio/Goertzel.h"
+#include "tests/platform/audio/SpeakerWindow.h"
 #include "tests/server/ServerFixture.h"
 #include "tests/support/Eventually.h"
 #include "toolkit/KTGUID.h"
@@ -123,13 +124,9 @@ struct Member {
 // The next `seconds` of what the member's speaker plays, after `settle` seconds
 // that let a change of position cross-fade and the jitter buffer steady itself.
 ombrel::test::StereoChannels listen(Member& member, double settle, double seconds) {
-    const std::size_t start = member.speaker->samples().size() / 2;
-    const auto skip = static_cast<std::size_t>(settle * kRate);
-    const auto count = static_cast<std::size_t>(seconds * kRate);
-    EXPECT_TRUE(member.speaker->waitForFrames(start + skip + count, 30s));
-    auto stereo = member.speaker->samples();
-    stereo.resize(2 * (start + skip + count));
-    return ombrel::test::splitStereo(stereo, start + skip);
+    auto window = ombrel::test::nextSpeakerWindow(*member.speaker, settle, seconds, kRate);
+    EXPECT_TRUE(window) << "the speaker stopped playing";
+    return window.value_or(ombrel::test::StereoChannels{});
 }
 
 double toneLevel(const std::vector<std::int16_t>& ear) {

@@ -15,6 +15,7 @@
 #include "platform/log/Log.h"
 #include "platform/runloop/ScopedMainQueue.h"
 #include "tests/platform/audio/Goertzel.h"
+#include "tests/platform/audio/SpeakerWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -107,13 +108,10 @@ struct Member {
     // The next window of what the speaker plays, after the settling time that lets
     // a change cross-fade.
     ombrel::test::StereoChannels listen() {
-        const std::size_t start = speaker->samples().size() / 2;
-        const auto skip = static_cast<std::size_t>(kSettleSeconds * kRate);
-        const auto count = static_cast<std::size_t>(kWindowSeconds * kRate);
-        EXPECT_TRUE(speaker->waitForFrames(start + skip + count, 30s));
-        auto stereo = speaker->samples();
-        stereo.resize(2 * (start + skip + count));
-        return ombrel::test::splitStereo(stereo, start + skip);
+        auto window =
+            ombrel::test::nextSpeakerWindow(*speaker, kSettleSeconds, kWindowSeconds, kRate);
+        EXPECT_TRUE(window) << "the speaker stopped playing";
+        return window.value_or(ombrel::test::StereoChannels{});
     }
 
     const std::string id;
