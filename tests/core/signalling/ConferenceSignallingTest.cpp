@@ -96,6 +96,8 @@ TEST_F(ConferenceSignallingTest, TheLaterJoinerOffersAndTheOtherAnswersOffTheMai
     ASSERT_TRUE(
         runUntil([&] { return statusOf(*conference, bob) == ConferenceUserStatus::kLeft; }));
     EXPECT_FALSE(aliceMedia->livePeers().contains(bob.userId)) << "bob's source is removed";
+    EXPECT_FALSE(bob.object<ConferenceManager>()->confIdToRejoin())
+        << "a conference connection closed by a leave is no network error";
 }
 
 TEST_F(ConferenceSignallingTest, SwitchingLeavesTheFirstConferenceAndJoinsTheSecond) {

@@ -82,13 +82,6 @@ TEST_F(ManagerPushesTest, ALostConferenceConnectionRaisesTheNetworkErrorOnceAtTh
     drainMainQueue();
     EXPECT_EQ(heard(*observer, Conference::kNetworkErrorReport), 1)
         << "a second log-in raises nothing";
-
-    // A conference connection closed in order, by a leave, arms nothing.
-    bob.conference(id)->leave(bob.delegate);
-    ASSERT_TRUE(answered(bob, 2));
-    EXPECT_TRUE(bob.delegate->last().succeeded());
-    drainMainQueue();
-    EXPECT_FALSE(bob.object<ConferenceManager>()->confIdToRejoin());
 }
 
 TEST_F(ManagerPushesTest, ActivityPushesChangeTheActivities) {
