@@ -494,27 +494,33 @@ void Conference::pushStatus(const std::string& userId, OMConferenceUserStatus st
     }
 }
 
-bool Conference::pushToParticipantConnection(const std::string& userId, const OMPushUp& push) {
+std::shared_ptr<PeerConnection> Conference::participantConnection(const std::string& userId) const {
     auto found = participants_.find(userId);
     if (found == participants_.end()) {
-        return false;
+        return nullptr;
     }
     auto connection = found->second.connection.lock();
-    if (!connection || !connection->isOpen()) {
-        return false;
+    return connection && connection->isOpen() ? connection : nullptr;
+}
+
+bool Conference::pushToParticipantConnection(const std::string& userId, const OMPushUp& push) {
+    auto connection = participantConnection(userId);
+    if (connection) {
+        replier_.push(*connection, push);
     }
-    replier_.push(*connection, push);
-    return true;
+    return connection != nullptr;
+}
+
+bool Conference::resetParticipantConnection(const std::string& userId) {
+    auto connection = participantConnection(userId);
+    if (connection) {
+        connection->reset();
+    }
+    return connection != nullptr;
 }
 
 void Conference::pushToParticipant(const std::string& userId, const OMPushUp& push) {
-    auto found = participants_.find(userId);
-    if (found == participants_.end()) {
-        return;
-    }
-    if (auto connection = found->second.connection.lock(); connection && connection->isOpen()) {
-        replier_.push(*connection, push);
-    }
+    pushToParticipantConnection(userId, push);
 }
 
 }  // namespace ombrel::server

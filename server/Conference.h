@@ -66,6 +66,9 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     // Sends `push` on the conference connection of `userId`; false when that user
     // has none (a test's way to send what this server never sends by itself).
     bool pushToParticipantConnection(const std::string& userId, const OMPushUp& push);
+    // Resets the conference connection of `userId`, as if the network failed under
+    // it; false when that user has none.
+    bool resetParticipantConnection(const std::string& userId);
 
     // Requests of the conference, whether on its own listener or on a main session.
     void handle(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
@@ -124,6 +127,8 @@ class Conference : public PeerConnectionListener, public std::enable_shared_from
     void armUnjoinedTimer();
     void pushStatus(const std::string& userId, OMConferenceUserStatus status);
     void pushToParticipant(const std::string& userId, const OMPushUp& push);
+    // The open conference connection of a participant, or none.
+    std::shared_ptr<PeerConnection> participantConnection(const std::string& userId) const;
 
     asio::io_context& context_;
     asio::steady_timer unjoinedTimer_;

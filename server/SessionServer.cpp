@@ -78,6 +78,20 @@ void SessionServer::closeUserConnections(const std::string& userId) {
     onServerThread([&](SessionService& service) { service.dropUserConnections(userId, false); });
 }
 
+void SessionServer::stopSessionListener() {
+    onServerThread([](SessionService& service) { service.stopListening(); });
+}
+
+bool SessionServer::restartSessionListener(platform::Error* error) {
+    std::string failure;
+    bool listening = false;
+    onServerThread([&](SessionService& service) { listening = service.listenAgain(&failure); });
+    if (!listening) {
+        platform::setError(error, platform::Error{std::string(kErrorDomain), 1, failure});
+    }
+    return listening;
+}
+
 void SessionServer::setGroups(const std::string& userId, std::vector<OMGroup> groups) {
     onServerThread(
         [&](SessionService& service) { service.replaceGroups(userId, std::move(groups)); });
@@ -111,6 +125,15 @@ bool SessionServer::pushOnConferenceConnection(const std::string& conferenceId,
         sent = service.pushOnConferenceConnection(conferenceId, userId, push);
     });
     return sent;
+}
+
+bool SessionServer::resetConferenceConnection(const std::string& conferenceId,
+                                              const std::string& userId) {
+    bool reset = false;
+    onServerThread([&](SessionService& service) {
+        reset = service.resetConferenceConnection(conferenceId, userId);
+    });
+    return reset;
 }
 
 MasterConnectionStatus SessionServer::masterConnection(const std::string& conferenceId,

@@ -66,6 +66,12 @@ class SessionServer {
     // the network failed (a reset) or in order.
     void resetUserConnections(const std::string& userId);
     void closeUserConnections(const std::string& userId);
+    // Stops taking session connections, and takes them again on the same port: in
+    // between, connects are refused at once, as when the server is out of reach,
+    // while the connections already up and the conference managers carry on.
+    // False with `error` set when the port cannot be had again.
+    void stopSessionListener();
+    bool restartSessionListener(platform::Error* error);
     // The favourites the server answers `userId` (16 wire bytes of its GUID) with.
     void setFavorites(const std::string& userId, std::vector<OMFavorite> favorites);
     // Adds an ended conference to the history of `userId` (16 wire bytes of its
@@ -94,6 +100,9 @@ class SessionServer {
     // when the user has no conference connection there.
     bool pushOnConferenceConnection(const std::string& conferenceId, const std::string& userId,
                                     const OMPushUp& push);
+    // Resets the conference connection of `userId` in `conferenceId` (16 wire bytes
+    // each), as if the network failed under it. False when the user has none there.
+    bool resetConferenceConnection(const std::string& conferenceId, const std::string& userId);
     MasterConnectionState masterConnectionState(const std::string& conferenceId,
                                                 const std::string& userId) {
         return masterConnection(conferenceId, userId).state;

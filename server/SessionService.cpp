@@ -97,22 +97,43 @@ SessionService::SessionService(asio::io_context& context, ServerSettings setting
 }
 
 std::uint16_t SessionService::listen(std::string* error) {
+    port_ = bindListeners(settings_.port, error);
+    return port_;
+}
+
+std::uint16_t SessionService::bindListeners(std::uint16_t port, std::string* error) {
     auto accepted = [weak = weak_from_this()](asio::ip::tcp::socket socket) {
         if (auto self = weak.lock()) {
             self->accepted(std::move(socket));
         }
     };
-    std::uint16_t port =
-        listener_->listen(settings_.host, settings_.port, settings_.port, accepted, error);
-    if (port != 0 && !settings_.secondHost.empty()) {
+    // New listeners each time: an accept of a closed one may still be on its way.
+    listener_ =
+        std::make_shared<Listener>(context_, "the session listener", settings_.acceptRetryDelay);
+    std::uint16_t bound = listener_->listen(settings_.host, port, port, accepted, error);
+    if (bound != 0 && !settings_.secondHost.empty()) {
         secondListener_ = std::make_shared<Listener>(context_, "the second session listener",
                                                      settings_.acceptRetryDelay);
-        if (secondListener_->listen(settings_.secondHost, port, port, accepted, error) == 0) {
+        if (secondListener_->listen(settings_.secondHost, bound, bound, accepted, error) == 0) {
             listener_->close();
             return 0;
         }
     }
-    return port;
+    return bound;
+}
+
+void SessionService::stopListening() {
+    listener_->close();
+    if (secondListener_) {
+        secondListener_->close();
+    }
+}
+
+bool SessionService::listenAgain(std::string* error) {
+    if (listener_->isListening()) {
+        return true;
+    }
+    return port_ != 0 && bindListeners(port_, error) != 0;
 }
 
 void SessionService::stop() {
@@ -272,6 +293,12 @@ bool SessionService::pushOnConferenceConnection(const std::string& conferenceId,
                                                 const std::string& userId, const OMPushUp& push) {
     auto found = conferences_.find(conferenceId);
     return found != conferences_.end() && found->second->pushToParticipantConnection(userId, push);
+}
+
+bool SessionService::resetConferenceConnection(const std::string& conferenceId,
+                                               const std::string& userId) {
+    auto found = conferences_.find(conferenceId);
+    return found != conferences_.end() && found->second->resetParticipantConnection(userId);
 }
 
 Conference* SessionService::conferenceFor(const OMRequest& request) {

@@ -46,6 +46,9 @@ class SessionService : public PeerConnectionListener,
 
     // Binds the session listener; the port it got, or 0 with `error` set.
     std::uint16_t listen(std::string* error);
+    // Closes the session listeners, and binds them again on the port they had.
+    void stopListening();
+    bool listenAgain(std::string* error);
     void stop();
     // Once the io thread has ended: lets go of the password threads.
     void stopWorkers();
@@ -61,6 +64,7 @@ class SessionService : public PeerConnectionListener,
                                            const std::string& voiceId) const {
         return demoDesk_.voiceStatus(conferenceId, voiceId);
     }
+    bool resetConferenceConnection(const std::string& conferenceId, const std::string& userId);
     // Ends every logged-in connection of `userId`: with a reset, or in order.
     void dropUserConnections(const std::string& userId, bool reset);
     const std::shared_ptr<MailOutbox>& mailOutbox() const { return mailOutbox_; }
@@ -88,6 +92,8 @@ class SessionService : public PeerConnectionListener,
     };
 
     void accepted(asio::ip::tcp::socket socket);
+    // Binds the listeners on `port` (0: any free one); the port they got.
+    std::uint16_t bindListeners(std::uint16_t port, std::string* error);
     void handle(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
     // Checks the password off the io thread and answers when done.
     void checkPassword(const std::shared_ptr<PeerConnection>& connection, const OMRequest& request);
@@ -138,6 +144,7 @@ class SessionService : public PeerConnectionListener,
     // On `settings_.secondHost`, same port: a session server that the version check
     // may name apart from the one it is asked on.
     std::shared_ptr<Listener> secondListener_;
+    std::uint16_t port_ = 0;  // of the listeners, once bound
     std::shared_ptr<ConnectionFaultLog> faults_;
     AccountStore accounts_;
     PasswordChecker passwords_;

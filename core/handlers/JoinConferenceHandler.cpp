@@ -58,7 +58,7 @@ std::shared_ptr<ConferenceResult> JoinConferenceHandler::join(
     auto joined = join_steps::joinOnMediaSession<OMConferenceJoinedResponse>(
         *mediaSessionStore, *conference,
         [&](Session& session, platform::Error* slot) {
-            return doJoin(session, *conference, *offer, slot);
+            return doJoin(session, *conference, *offer, *userId, slot);
         },
         joinAnswerMissingError(), error);
     if (!joined) {
@@ -87,7 +87,10 @@ std::shared_ptr<ConferenceResult> JoinConferenceHandler::join(
     std::map<std::string, SdpMessage> offers;
     for (const auto& participant : joined->participants()) {
         OptionalGuid participantId = guidFromWire(participant.user_id());
-        if (!participantId) {
+        // The user the join is for is no participant of their own: the conference
+        // knows that only while the main session holds the user, which it may have
+        // lost since the join began.
+        if (!participantId || *participantId == *userId) {
             continue;
         }
         if (participant.status() == OM_CONFERENCE_USER_STATUS_ON_AIR) {
@@ -140,12 +143,11 @@ std::shared_ptr<ConferenceResult> JoinConferenceHandler::join(
 }
 
 std::shared_ptr<const OMConferenceJoinedResponse> JoinConferenceHandler::doJoin(
-    Session& session, const Conference& conference, const SdpMessage& offer,
+    Session& session, const Conference& conference, const SdpMessage& offer, const KTGUID& userId,
     platform::Error* error) {
     return session.request(
         *RequestBuilder::joinConference(KTGUID::dataWithGUID(*conference.confId()),
-                                        conference.securityToken(),
-                                        KTGUID::dataWithGUID(*userSessionHolder->userId()),
+                                        conference.securityToken(), KTGUID::dataWithGUID(userId),
                                         conference_session::protocolOfferFromOffer(offer)),
         OMResponseRoot::conferenceJoinedResponse(), error);
 }

@@ -62,9 +62,12 @@ class JoinConferenceHandler final
   private:
     std::shared_ptr<ConferenceResult> join(const std::shared_ptr<Conference>& conference,
                                            platform::Error* error);
+    // As `userId`, the user the join began for: the holder forgets the user when the
+    // main connection closes, which may happen while the join waits on the media.
     std::shared_ptr<const OMConferenceJoinedResponse> doJoin(Session& session,
                                                              const Conference& conference,
                                                              const SdpMessage& offer,
+                                                             const KTGUID& userId,
                                                              platform::Error* error);
     // Leaves the joined conference with an error slot of its own; true when it went well.
     bool leave(const std::shared_ptr<Conference>& conference, platform::Error* leaveError);

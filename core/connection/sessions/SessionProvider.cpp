@@ -1,5 +1,7 @@
 #include "core/connection/sessions/SessionProvider.h"
 
+#include "core/connection/ConnectionErrors.h"
+
 #include <stdexcept>
 
 SessionProvider::SessionProvider(SessionSettings settings, ClientFactory clientFactory)
@@ -43,9 +45,25 @@ void SessionProvider::setEndPoint(const KTIPEndPoint& endPoint,
     if (isBound()) {
         return;
     }
+    // A connection that has ended says so a moment later, from the socket's threads.
+    // Bound anew before that, its close would never be told: the user would seem
+    // logged in on a connection the server never saw log in. So it is told now,
+    // before the new binding begins, and the replaced client's own report is dropped.
+    std::shared_ptr<ProtobufClient> ended;
+    std::shared_ptr<ClientLifecycleDelegate> endedDelegate;
     {
         std::lock_guard lock(mutex_);
+        if (closeUntold_) {
+            ended = std::move(protobufClient_);
+            endedDelegate = lifecycleDelegate_;
+            closeUntold_ = false;
+        }
         lifecycleDelegate_ = lifecycleDelegate;
+    }
+    if (ended) {
+        ended->setDelegate({});
+        endedDelegate->clientDidCloseOnError(platform::Error(
+            ConnectionErrorDomain, ConnectionError::NotConnected, "The connection was lost"));
     }
     lifecycleDelegate->clientDidBeginConnectingToEndPoint(endPoint);
 
@@ -66,6 +84,11 @@ void SessionProvider::setEndPoint(const KTIPEndPoint& endPoint,
     if (failure.isSet()) {
         platform::setError(error, std::move(failure));
         return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        // Unless its close has been told already.
+        closeUntold_ = protobufClient_ == client;
     }
     lifecycleDelegate->clientDidConnect();
 }
@@ -109,6 +132,10 @@ void SessionProvider::end() {
     }
     delegate->clientDidBeginClosingConnection();
     client->disconnect();
+    {
+        std::lock_guard lock(mutex_);
+        closeUntold_ = false;
+    }
     delegate->clientDidCloseConnection();
 }
 
@@ -142,6 +169,7 @@ void SessionProvider::clientDidCloseConnectionOnError(ProtobufClient& client,
         }
         dropped = std::move(protobufClient_);
         delegate = lifecycleDelegate_;
+        closeUntold_ = false;
     }
     dropped->setDelegate({});
     if (delegate) {

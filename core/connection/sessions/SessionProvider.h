@@ -61,4 +61,6 @@ class SessionProvider : public ProtobufClientDelegate,
     mutable std::mutex mutex_;  // guards the members below
     std::shared_ptr<ProtobufClient> protobufClient_;
     std::shared_ptr<ClientLifecycleDelegate> lifecycleDelegate_;
+    // The bound connection came up, and its close has not been told yet.
+    bool closeUntold_ = false;
 };

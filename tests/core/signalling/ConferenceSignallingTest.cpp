@@ -56,7 +56,7 @@ TEST_F(ConferenceSignallingTest, TheLaterJoinerOffersAndTheOtherAnswersOffTheMai
               ombrel::server::MasterConnectionState::Connected);
 
     // Alice's answer takes its time: the main thread goes on meanwhile.
-    alice.media->offerDelayMs = 400;
+    aliceMedia->offerDelayMs = 400;
     bobSwitchesIn();
     ASSERT_FALSE(HasFatalFailure());
     auto offers = server().journal().waitForKind(kOffersKind, 1);
@@ -76,8 +76,8 @@ TEST_F(ConferenceSignallingTest, TheLaterJoinerOffersAndTheOtherAnswersOffTheMai
         return statusOf(*conference, bob) == ConferenceUserStatus::kOnAir &&
                statusOf(*bobs, alice) == ConferenceUserStatus::kOnAir;
     })) << "alice put bob on the air with his offer, bob applied alice's answer";
-    EXPECT_TRUE(alice.media->livePeers().contains(bob.userId));
-    EXPECT_TRUE(bob.media->livePeers().contains(alice.userId));
+    EXPECT_TRUE(aliceMedia->livePeers().contains(bob.userId));
+    EXPECT_TRUE(bobMedia->livePeers().contains(alice.userId));
     EXPECT_EQ(bob.activity(id)->status(), ActiveConferenceStatus::kOnAirHere);
 
     // Bob leaves.
@@ -95,7 +95,9 @@ TEST_F(ConferenceSignallingTest, TheLaterJoinerOffersAndTheOtherAnswersOffTheMai
         runUntil([&] { return bob.activity(id)->status() == ActiveConferenceStatus::kLive; }));
     ASSERT_TRUE(
         runUntil([&] { return statusOf(*conference, bob) == ConferenceUserStatus::kLeft; }));
-    EXPECT_FALSE(alice.media->livePeers().contains(bob.userId)) << "bob's source is removed";
+    EXPECT_FALSE(aliceMedia->livePeers().contains(bob.userId)) << "bob's source is removed";
+    EXPECT_FALSE(bob.object<ConferenceManager>()->confIdToRejoin())
+        << "a conference connection closed by a leave is no network error";
 }
 
 TEST_F(ConferenceSignallingTest, SwitchingLeavesTheFirstConferenceAndJoinsTheSecond) {
@@ -121,7 +123,7 @@ TEST_F(ConferenceSignallingTest, SwitchingLeavesTheFirstConferenceAndJoinsTheSec
     }));
     EXPECT_FALSE(bob.conference(first));
     EXPECT_TRUE(bob.conference(secondId)->audioSession()->isStarted());
-    EXPECT_EQ(bob.media->liveMedia(), 1);
+    EXPECT_EQ(bobMedia->liveMedia(), 1);
 }
 
 TEST_F(ConferenceSignallingTest, TwoSwitchesAtOnceLeaveOneAudioSessionStarted) {
@@ -143,7 +145,7 @@ TEST_F(ConferenceSignallingTest, TwoSwitchesAtOnceLeaveOneAudioSessionStarted) {
         }
     }
     EXPECT_EQ(started, 1);
-    EXPECT_EQ(bob.media->liveMedia(), 1);
+    EXPECT_EQ(bobMedia->liveMedia(), 1);
 }
 
 TEST_F(ConferenceSignallingTest, TheServerMovingTheUserElsewhereRaisesSwitchAndLeavesQuietly) {
@@ -177,7 +179,7 @@ TEST_F(ConferenceSignallingTest, TheDestructionOfTheJoinedConferenceStopsItsMedi
     server().pushToUser(KTGUID::dataWithGUID(alice.id()), push);
     ASSERT_TRUE(runUntil([&] { return !conference->audioSession()->isStarted(); }));
     EXPECT_FALSE(alice.conference(id));
-    EXPECT_TRUE(runUntil([&] { return alice.media->liveMedia() == 0; }));
+    EXPECT_TRUE(runUntil([&] { return aliceMedia->liveMedia() == 0; }));
     EXPECT_TRUE(server().journal().entriesOfKind(kLeaveKind).empty());
 }
 

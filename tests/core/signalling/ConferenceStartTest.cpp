@@ -140,7 +140,7 @@ TEST_F(ConferenceStartTest, AFailedInvitationLeavesTheJoinedConferenceAndRaisesN
 
     ASSERT_TRUE(server().journal().waitForKind(kLeaveKind, 1)) << "the conference is left";
     EXPECT_FALSE(anyAudioStarted(alice));
-    EXPECT_EQ(alice.media->liveMedia(), 0);
+    EXPECT_EQ(aliceMedia->liveMedia(), 0);
     ASSERT_EQ(server().journal().entriesOfKind(kJoinKind).size(), 1u);
     const std::string id = lastJoinedId();
     EXPECT_FALSE(alice.conference(id));
@@ -272,8 +272,8 @@ TEST_F(ConferenceStartTest, TheGuestAcceptsThroughItsInvitationAndBothAreOnTheAi
     EXPECT_TRUE(masterConnected(bob, *bobs));
     EXPECT_TRUE(masterConnected(alice, *conference));
     EXPECT_EQ(bob.activity(idOf(*bobs))->status(), ActiveConferenceStatus::kOnAirHere);
-    EXPECT_TRUE(bob.media->livePeers().contains(alice.userId));
-    EXPECT_TRUE(runUntil([&] { return alice.media->livePeers().contains(bob.userId); }));
+    EXPECT_TRUE(bobMedia->livePeers().contains(alice.userId));
+    EXPECT_TRUE(runUntil([&] { return aliceMedia->livePeers().contains(bob.userId); }));
 }
 
 TEST_F(ConferenceStartTest, AcceptingAStaleInvitationFailsAtOnceAndKeepsTheRunningConference) {

@@ -342,7 +342,7 @@ TEST_F(LoggedInDemoConferenceTest, AConferenceJoinedDuringTheDemonstrationLeaves
     EXPECT_FALSE(demoClient.demo());
     EXPECT_FALSE(demoClient.registered(*demo));
     EXPECT_TRUE(conference->audioSession()->isStarted());
-    EXPECT_EQ(alice.media->liveMedia(), 1);
+    EXPECT_EQ(aliceMedia->liveMedia(), 1);
 }
 
 }  // namespace

@@ -16,13 +16,25 @@ class JoinFailuresTest : public SignallingFixture {
   protected:
     static constexpr int kAnyCode = -1000;
 
-    // Alice joins `conference`; the error she is told.
-    std::optional<platform::Error> aliceJoins(const std::shared_ptr<Conference>& conference) {
+    // Alice joins `conference`; the error she is told. With `whileJoining`, the join
+    // waits at its master offer (the user it is for taken already) while that runs.
+    std::optional<platform::Error> aliceJoins(const std::shared_ptr<Conference>& conference,
+                                              const std::function<void()>& whileJoining = {}) {
         const std::size_t before = alice.delegate->count();
+        auto gate = std::make_shared<Gate>();
+        if (whileJoining) {
+            aliceMedia->holdOffersAt(gate);
+        }
         auto join = std::make_shared<JoinConferenceRequest>();
         join->conference = conference;
         dispatch(alice, join);
+        if (whileJoining) {
+            EXPECT_TRUE(runUntil([&] { return gate->reached(); }));
+            whileJoining();
+            gate->open();
+        }
         EXPECT_TRUE(runUntil([&] { return alice.delegate->count() > before; }, 20s));
+        aliceMedia->holdOffersAt(nullptr);
         if (alice.delegate->count() == before) {
             return platform::Error("NoAnswer", -1);
         }
@@ -30,6 +42,18 @@ class JoinFailuresTest : public SignallingFixture {
     }
     bool registered(Conference& conference) {
         return alice.object<MediaSessionStore>()->isMediaSessionRegistered(*conference.confId());
+    }
+
+    // Alice's main connection goes, and the server takes no session connection until
+    // told again, so that the join's push cannot connect it anew.
+    void loseTheMainSession() {
+        server().stopSessionListener();
+        server().closeUserConnections(alice.wireId());
+        EXPECT_TRUE(runUntil([&] { return !alice.object<SessionStore>()->getCurrentSession(); }));
+    }
+    void takeSessionsAgain() {
+        platform::Error error;
+        EXPECT_TRUE(server().restartSessionListener(&error)) << error.description;
     }
 };
 
@@ -49,10 +73,14 @@ TEST_F(JoinFailuresTest, EachFailureStopsTheMediaAndLeavesNoRegistration) {
         std::function<void()> unscript;
         std::string_view domain;
         int code;
+        // The failure comes once the conference is joined: it is left, and dropped.
+        bool leftOnceJoined = false;
+        // Runs while the join waits for its master offer.
+        std::function<void()> whileJoining;
     };
     const Case cases[] = {
-        {"no master offer", [&](Conference&) { alice.media->makesOffers = false; },
-         [&] { alice.media->makesOffers = true; }, JoinRequestDomain, JoinNoMasterOffer},
+        {"no master offer", [&](Conference&) { aliceMedia->makesOffers = false; },
+         [&] { aliceMedia->makesOffers = true; }, JoinRequestDomain, JoinNoMasterOffer},
         // Accepted and closed at once: the connect or the join itself fails.
         {"connections refused", [&](Conference&) { server().script().setRefuseConnections(true); },
          [&] { server().script().setRefuseConnections(false); }, "", kAnyCode},
@@ -69,7 +97,11 @@ TEST_F(JoinFailuresTest, EachFailureStopsTheMediaAndLeavesNoRegistration) {
              server().script().conferences().setJoinAnswersWithoutCandidates(true);
          },
          [&] { server().script().conferences().setJoinAnswersWithoutCandidates(false); },
-         JoinRequestDomain, JoinAnswerWithoutCandidates},
+         JoinRequestDomain, JoinAnswerWithoutCandidates, true},
+        // Last: alice stays logged out for the rest of the test.
+        {"main session gone before the joined push", [](Conference&) {},
+         [&] { takeSessionsAgain(); }, ConnectionErrorDomain,
+         static_cast<int>(ConnectionError::NotConnected), true, [&] { loseTheMainSession(); }},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -77,7 +109,7 @@ TEST_F(JoinFailuresTest, EachFailureStopsTheMediaAndLeavesNoRegistration) {
         ASSERT_TRUE(conference);
         row.script(*conference);
         const std::size_t leavesBefore = server().journal().entriesOfKind(kLeaveKind).size();
-        auto error = aliceJoins(conference);
+        auto error = aliceJoins(conference, row.whileJoining);
         row.unscript();
         ASSERT_TRUE(error);
         if (row.code != kAnyCode) {
@@ -86,8 +118,8 @@ TEST_F(JoinFailuresTest, EachFailureStopsTheMediaAndLeavesNoRegistration) {
         }
         EXPECT_FALSE(conference->audioSession()->isStarted());
         EXPECT_FALSE(registered(*conference));
-        EXPECT_EQ(alice.media->liveMedia(), 0);
-        if (row.code == JoinAnswerWithoutCandidates) {
+        EXPECT_EQ(aliceMedia->liveMedia(), 0);
+        if (row.leftOnceJoined) {
             EXPECT_EQ(server().journal().entriesOfKind(kLeaveKind).size(), leavesBefore + 1)
                 << "the joined conference is left";
             EXPECT_FALSE(alice.conference(idOf(*conference)));

@@ -19,6 +19,16 @@ void MediaScript::removePeer(const std::string& peer) {
     peers_.erase(peer);
 }
 
+void MediaScript::holdOffersAt(std::shared_ptr<Gate> gate) {
+    std::lock_guard lock(mutex_);
+    offerGate_ = std::move(gate);
+}
+
+std::shared_ptr<Gate> MediaScript::offerGate() const {
+    std::lock_guard lock(mutex_);
+    return offerGate_;
+}
+
 ScriptedConferenceMedia::ScriptedConferenceMedia(std::shared_ptr<MediaScript> script)
     : script_(std::move(script)) {
     ++script_->mediaStarted;
@@ -42,6 +52,9 @@ SdpMessage ScriptedConferenceMedia::message(const char* type) const {
 
 std::optional<SdpMessage> ScriptedConferenceMedia::createOfferForPeer(const std::string& /*peerId*/,
                                                                       bool /*isMaster*/) {
+    if (auto gate = script_->offerGate()) {
+        gate->pass();
+    }
     if (int delay = script_->offerDelayMs.load(); delay > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     }

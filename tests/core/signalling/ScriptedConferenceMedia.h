@@ -2,6 +2,7 @@
 
 #include "Media/api/ConferenceMedia.h"
 #include "core/model/ConferenceMediaFactory.h"
+#include "tests/support/Gate.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,9 +26,14 @@ struct MediaScript {
     void removePeer(const std::string& peer);
     int liveMedia() const { return mediaStarted.load() - mediaStopped.load(); }
 
+    // Offers wait at `gate` while it is set: a test acts while a join is under way.
+    void holdOffersAt(std::shared_ptr<Gate> gate);
+    std::shared_ptr<Gate> offerGate() const;
+
   private:
-    mutable std::mutex mutex_;  // guards peers_
+    mutable std::mutex mutex_;  // guards the members below
     std::set<std::string> peers_;
+    std::shared_ptr<Gate> offerGate_;
 };
 
 // Stands in for the media API in the signalling tests: offers and answers with an
