@@ -595,7 +595,7 @@ TEST_F(HostileClientTest, RequestsTheServerDoesNotCarryOutAnswerAnError) {
     // tests); what is left unimplemented must never look as if it had worked.
     auto client = loggedIn(kAliceLogin, kAlicePassword);
     auto response = client->request(
-        [](OMRequest& r) { r.MutableExtension(OMRequestRoot::send_mail_invitations_request); });
+        [](OMRequest& r) { r.MutableExtension(OMRequestRoot::get_linked_account_request); });
     ASSERT_TRUE(response);
     EXPECT_EQ(errorKind(*response), OMResponseRoot::kInternalServerErrorResponseFieldNumber);
 }
