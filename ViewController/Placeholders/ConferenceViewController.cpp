@@ -9,12 +9,17 @@
 ConferenceViewController::ConferenceViewController()
     : PlaceholderScreen(600), ui_(std::make_unique<Ui::ConferenceViewController>()) {
     ui_->setupUi(contentView());
-    ui_->leaveButton->select();
-    ui_->leaveButton->setRed();
     connect(ui_->leaveButton, &QPushButton::clicked, this, [this] { leaveConferenceAction(); });
 }
 
 ConferenceViewController::~ConferenceViewController() = default;
+
+void ConferenceViewController::awakeFromNib() {
+    BaseViewController::awakeFromNib();
+    // After the base class's look, which gives every title of the content its colour.
+    ui_->leaveButton->select();
+    ui_->leaveButton->setRed();
+}
 
 void ConferenceViewController::setConferenceViewDelegate(
     std::weak_ptr<ConferenceViewDelegate> delegate) {

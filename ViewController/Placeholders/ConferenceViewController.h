@@ -21,6 +21,8 @@ class ConferenceViewController : public PlaceholderScreen {
     ConferenceViewController();
     ~ConferenceViewController() override;
 
+    void awakeFromNib() override;
+
     // Not kept alive by the screen.
     void setConferenceViewDelegate(std::weak_ptr<ConferenceViewDelegate> delegate);
     std::shared_ptr<ConferenceViewDelegate> conferenceViewDelegate() const {
