@@ -4,6 +4,7 @@
 // screen as the main screen, its Leave back to the log-in screen, and a creation the
 // stand-in refuses.
 #include "ViewController/Controls/NSButtonColor.h"
+#include "ViewController/Controls/NSViewColor.h"
 #include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
