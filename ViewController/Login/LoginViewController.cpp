@@ -11,14 +11,18 @@
 #include "core/connection-control/ConnectionController.h"
 #include "core/connection/requests/ResponseBase.h"
 #include "core/connection/sessions/UserSessionHolder.h"
+#include "core/model/DemoConferenceActivity.h"
 #include "core/model/UserProfile.h"
+#include "core/requests/ConferenceResults.h"
 #include "core/requests/ProfileResults.h"
 #include "core/services/AccountService.h"
 #include "core/services/ManifestService.h"
 #include "core/services/PersistenceService.h"
 #include "core/services/ProfileService.h"
+#include "platform/di/Container.h"
 #include "platform/log/Log.h"
 #include "platform/urlopener/UrlOpener.h"
+#include "ui_LoginDemoPopup.h"
 #include "ui_LoginForgotPasswordPopup.h"
 #include "ui_LoginNotActivatedPopup.h"
 #include "ui_LoginUpdatePopup.h"
@@ -31,6 +35,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+
+#include <chrono>
 
 namespace {
 constexpr const char* kTag = "LOGIN";
@@ -55,6 +61,7 @@ LoginViewController::LoginViewController()
       forgotUi_(std::make_unique<Ui::LoginForgotPasswordPopup>()),
       notActivatedUi_(std::make_unique<Ui::LoginNotActivatedPopup>()),
       updateUi_(std::make_unique<Ui::LoginUpdatePopup>()),
+      demoUi_(std::make_unique<Ui::LoginDemoPopup>()),
       terminate_([] { QApplication::quit(); }) {
     ui_->setupUi(contentView());
     // The popups' contents belong to the screen and are lent to each popup it opens.
@@ -64,8 +71,12 @@ LoginViewController::LoginViewController()
     notActivatedUi_->setupUi(accountNotActivedPopupContent_);
     updatePopupContent_ = new QWidget(this);
     updateUi_->setupUi(updatePopupContent_);
-    for (QWidget* content : {forgotpasswordPopupContent_.data(),
-                             accountNotActivedPopupContent_.data(), updatePopupContent_.data()}) {
+    demoPopupContent_ = new QWidget(this);
+    demoUi_->setupUi(demoPopupContent_);
+    demoUi_->demoText->setText(localized("demo_introduction_text_key"));
+    for (QWidget* content :
+         {forgotpasswordPopupContent_.data(), accountNotActivedPopupContent_.data(),
+          updatePopupContent_.data(), demoPopupContent_.data()}) {
         content->hide();
     }
 
@@ -94,6 +105,9 @@ LoginViewController::LoginViewController()
     connect(notActivatedUi_->okPopupButton, &QPushButton::clicked, this, [this] { closePopup(); });
     connect(updateUi_->downloadButton, &QPushButton::clicked, this, [this] { download(); });
     connect(updateUi_->cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(ui_->demoButton, &QPushButton::clicked, this, [this] { showDemoIntroductionPopup(); });
+    connect(demoUi_->actionDemoPopupButton, &QPushButton::clicked, this, [this] { startDemo(); });
+    connect(demoUi_->cancelDemoPopupButton, &QPushButton::clicked, this, [this] { cancelDemo(); });
 }
 
 LoginViewController::~LoginViewController() {
@@ -174,8 +188,6 @@ void LoginViewController::style() {
     ui_->changeNetworkSettings->unselect();
     ui_->errorLabel->setStyleSheet(QStringLiteral("color: #d0021b;"));
     ui_->debug->hide();
-    // Not built yet: the demonstration.
-    ui_->demoButton->setEnabled(false);
 
     auto* email = forgotUi_->forgotpasswordEmailTextField;
     email->setValidationDelegate(weakSelf());
@@ -221,6 +233,24 @@ void LoginViewController::registerRequestHandlers() {
     });
     onRequestFailure("LoadOwnProfile",
                      networkErrorFirst([this](const platform::Error&) { hidePopup(); }));
+    onRequestSuccess("CreateDemoConference", [this](const std::any& result) {
+        removeBottomBar();
+        const auto* response = std::any_cast<std::shared_ptr<ResponseBase>>(&result);
+        auto created = response ? std::dynamic_pointer_cast<ConferenceResult>(*response) : nullptr;
+        if (auto navigation = delegate(); navigation && created) {
+            navigation->openConferenceView(created->conference);
+        }
+        hidePopup();
+    });
+    // A demonstration that would not start is said so: the user pressed for it and
+    // would otherwise be left with nothing.
+    onRequestFailure(
+        "CreateDemoConference", networkErrorFirst([this](const platform::Error& error) {
+            platform::log::info(kTag, "The demonstration did not start: " + error.domain + " " +
+                                          std::to_string(error.code));
+            hidePopup();
+            handleError(error);
+        }));
 }
 
 void LoginViewController::viewDidAppear() {
@@ -601,6 +631,28 @@ void LoginViewController::autoConnectButtonAction() {
     settingsService_->setAutoLoginOption(on);
 }
 
+void LoginViewController::showDemoIntroductionPopup() {
+    demoUi_->actionDemoPopupButton->select();
+    demoUi_->cancelDemoPopupButton->setGrey();
+    openPopup(PopupContent::Demo, localized("demo_introduction_title_key"));
+}
+
+void LoginViewController::startDemo() {
+    record("startDemo");
+    hidePopup();
+    if (!demoConference_) {
+        demoConference_ = DemoConferenceActivity::activityForDemoConference(
+            *platform::di::Container::defaultContainer());
+        demoConference_->setDate(std::chrono::system_clock::now());
+    }
+    demoConference_->switchInto(weakSelf());
+    displayWaitingPopupForTitle(QString());
+}
+
+void LoginViewController::cancelDemo() {
+    hidePopup();
+}
+
 void LoginViewController::openPopup(PopupContent content, const QString& title) {
     QWidget* view = popupContent(content);
     // The popup takes the size its content has: the one its layout asks for.
@@ -631,6 +683,8 @@ QWidget* LoginViewController::popupContent(PopupContent content) const {
             return accountNotActivedPopupContent_;
         case PopupContent::Update:
             return updatePopupContent_;
+        case PopupContent::Demo:
+            return demoPopupContent_;
         case PopupContent::None:
             break;
     }

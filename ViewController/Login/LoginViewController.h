@@ -25,11 +25,13 @@
 #include <optional>
 #include <string>
 
+class DemoConferenceActivity;
 class MyPopupOver;
 class UserProfile;
 
 namespace Ui {
 class LoginViewController;
+class LoginDemoPopup;
 class LoginForgotPasswordPopup;
 class LoginNotActivatedPopup;
 class LoginUpdatePopup;
@@ -37,10 +39,11 @@ class LoginUpdatePopup;
 
 // The first screen of the window: the log-in with an e-mail address and a password,
 // the automatic log-in from the stored session token, the forgotten-password
-// request, the activation mail and the version check. It is the connection
-// controller's delegate for the log-ins it starts and opens the home screen once the
-// own profile is there. The application keeps the one instance for the process and
-// calls the operations below; it also keeps the record of them (the base class).
+// request, the activation mail, the version check and the demonstration conference,
+// which needs no account. It is the connection controller's delegate for the log-ins
+// it starts and opens the home screen once the own profile is there. The application keeps the one
+// instance for the process and calls the operations below; it also keeps the record of them (the
+// base class).
 class LoginViewController : public PlaceholderScreen,
                             public ConnectionDelegate,
                             public DisconnectionDelegate,
@@ -63,7 +66,7 @@ class LoginViewController : public PlaceholderScreen,
     }
 
     // The popups' contents, by the names the screen opens them under.
-    enum class PopupContent { None, ForgotPassword, NotActivated, Update };
+    enum class PopupContent { None, ForgotPassword, NotActivated, Update, Demo };
     // The version check of the first display: under way, passed, or refused for good.
     enum class VersionGate { Pending, Passed, Refused };
 
@@ -102,6 +105,12 @@ class LoginViewController : public PlaceholderScreen,
     void resendAction();
     void closePopup();
     void autoConnectButtonAction();
+    // The demonstration conference: its introduction, its start under the waiting
+    // popup (the conference then becomes the main screen), and the introduction's
+    // cancel.
+    void showDemoIntroductionPopup();
+    void startDemo();
+    void cancelDemo();
     // The update popup: the download opens the manifest's address; both end the
     // application.
     void download();
@@ -157,9 +166,11 @@ class LoginViewController : public PlaceholderScreen,
     std::unique_ptr<Ui::LoginForgotPasswordPopup> forgotUi_;
     std::unique_ptr<Ui::LoginNotActivatedPopup> notActivatedUi_;
     std::unique_ptr<Ui::LoginUpdatePopup> updateUi_;
+    std::unique_ptr<Ui::LoginDemoPopup> demoUi_;
     QPointer<QWidget> forgotpasswordPopupContent_;
     QPointer<QWidget> accountNotActivedPopupContent_;
     QPointer<QWidget> updatePopupContent_;
+    QPointer<QWidget> demoPopupContent_;
     PopupContent shownPopup_ = PopupContent::None;
     QPointer<QWidget> barWindow_;
 
@@ -176,6 +187,8 @@ class LoginViewController : public PlaceholderScreen,
     std::shared_ptr<ombrel::ui::Sound> loginSucceedSound_;
     std::shared_ptr<ombrel::ui::Sound> logoutSucceedSound_;
     std::shared_ptr<UserProfile> userProfile_;
+    // Taken on the first start and kept.
+    std::shared_ptr<DemoConferenceActivity> demoConference_;
     std::function<void()> terminate_;
     std::atomic<bool> reachable_{false};
     bool bAutoLogin_ = false;

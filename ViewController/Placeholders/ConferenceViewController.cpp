@@ -1,13 +1,25 @@
 #include "ViewController/Placeholders/ConferenceViewController.h"
 
+#include "ViewController/Controls/NSButtonColor.h"
+#include "core/model/Conference.h"
 #include "ui_ConferenceViewController.h"
+
+#include <QPushButton>
 
 ConferenceViewController::ConferenceViewController()
     : PlaceholderScreen(600), ui_(std::make_unique<Ui::ConferenceViewController>()) {
     ui_->setupUi(contentView());
+    connect(ui_->leaveButton, &QPushButton::clicked, this, [this] { leaveConferenceAction(); });
 }
 
 ConferenceViewController::~ConferenceViewController() = default;
+
+void ConferenceViewController::awakeFromNib() {
+    BaseViewController::awakeFromNib();
+    // After the base class's look, which gives every title of the content its colour.
+    ui_->leaveButton->select();
+    ui_->leaveButton->setRed();
+}
 
 void ConferenceViewController::setConferenceViewDelegate(
     std::weak_ptr<ConferenceViewDelegate> delegate) {
@@ -28,7 +40,11 @@ void ConferenceViewController::leaveConferenceAction() {
     if (navigation) {
         navigation->closeConference();
     }
-    conference_.reset();
+    // The conference's own leave: a demonstration sends its demonstration leave. Its
+    // outcome changes nothing here.
+    if (const auto leaving = std::move(conference_)) {
+        leaving->leave(self);
+    }
     const auto conferenceDelegate = conferenceViewDelegate();
     if (conferenceDelegate && navigation &&
         dynamic_cast<ConferenceViewDelegate*>(navigation.get()) == conferenceDelegate.get()) {

@@ -12,14 +12,16 @@ class ConferenceViewController;
 }
 
 // The conference screen, until it is built: it holds its conference and, when asked
-// to leave, tells its navigation delegate and its conference delegate as the real
-// one will.
+// to leave (its Leave button, or the application), tells its navigation delegate,
+// leaves the conference and tells its conference delegate as the real one will.
 class ConferenceViewController : public PlaceholderScreen {
     Q_OBJECT
 
   public:
     ConferenceViewController();
     ~ConferenceViewController() override;
+
+    void awakeFromNib() override;
 
     // Not kept alive by the screen.
     void setConferenceViewDelegate(std::weak_ptr<ConferenceViewDelegate> delegate);
@@ -30,7 +32,8 @@ class ConferenceViewController : public PlaceholderScreen {
     const std::shared_ptr<Conference>& conference() const { return conference_; }
 
     // First closeConference on the navigation delegate, then the conference is left;
-    // conferenceIsFinish follows when the conference delegate is the navigation's too.
+    // conferenceIsFinish follows at once when the conference delegate is the
+    // navigation's too.
     void leaveConferenceAction();
 
   private:

@@ -23,6 +23,11 @@ const QHash<QString, QString>& englishTable() {
         {"reset_password_success_message_key",
          "We have sent an e-mail to %1 with a link to choose a new password."},
         {"network_error_key", "Network error"},
+        {"demo_introduction_title_key", "Welcome to Ombrel"},
+        {"demo_introduction_text_key",
+         "Try a conference before you sign up. Two stand-in participants are waiting for "
+         "you in a demonstration room. Put on headphones: you hear each voice from its own "
+         "place around you, and you can leave whenever you like."},
         // The sign-up screen (its rules' texts are the settings window's).
         {"signup_email_key", "E-mail address"},
         {"signup_password_key", "Password (5 characters or more, no space)"},
