@@ -156,6 +156,7 @@ void ProfileSettingsViewController::unload() {
         profile_->removeDelegate(this);
     }
     emailsArray_.reset();
+    resentAddresses_.clear();
 }
 
 void ProfileSettingsViewController::reloadEmails() {
@@ -201,6 +202,9 @@ void ProfileSettingsViewController::reloadTable() {
                         removeEmail(*target);
                     }
                 });
+        if (cell->email() && resentAddresses_.contains(cell->email()->email())) {
+            cell->primaryButton()->desactive();
+        }
         addRow(cell, kAddressRowHeight);
     }
     if (addresses < kMaximumEmails) {
@@ -210,6 +214,17 @@ void ProfileSettingsViewController::reloadTable() {
         cellCreateView_->show();
         rows_.emplace_back(cellCreateView_.data());
     }
+}
+
+ProfileSettingsCellView* ProfileSettingsViewController::rowOfAddress(
+    const std::string& address) const {
+    for (const QPointer<QWidget>& row : rows_) {
+        auto* cell = qobject_cast<ProfileSettingsCellView*>(row.data());
+        if (cell && cell->email() && cell->email()->email() == address) {
+            return cell;
+        }
+    }
+    return nullptr;
 }
 
 void ProfileSettingsViewController::makeCreatorCell() {
@@ -283,6 +298,7 @@ void ProfileSettingsViewController::primaryAction(ProfileSettingsCellView& row) 
     if (row.validated()) {
         profileService_->setEmailAsDefault(row.email(), weakSelf());
     } else {
+        resendingAddress_ = row.email()->email();
         profileService_->resendValidationEmail(row.email()->email(), weakSelf());
     }
 }
@@ -433,8 +449,12 @@ void ProfileSettingsViewController::registerRequestHandlers() {
         reloadTable();
     });
     onRequestSuccess("ResendValidationEmail", [this](const std::any&) {
-        if (currentCellView_) {
-            currentCellView_->primaryButton()->desactive();
+        if (resendingAddress_) {
+            resentAddresses_.insert(*resendingAddress_);
+            if (ProfileSettingsCellView* row = rowOfAddress(*resendingAddress_)) {
+                row->primaryButton()->desactive();
+            }
+            resendingAddress_.reset();
         }
         hideWaitingPopup();
     });
@@ -447,6 +467,7 @@ void ProfileSettingsViewController::registerRequestHandlers() {
     });
     for (const char* type : {"SetEmailAsDefault", "ResendValidationEmail", "RemoveEmail"}) {
         onRequestFailure(type, [this](const platform::Error& error) {
+            resendingAddress_.reset();
             hideWaitingPopup();
             showError(error);
         });

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
     void registerRequestHandlers();
     void reloadEmails();
     void reloadTable();
+    ProfileSettingsCellView* rowOfAddress(const std::string& address) const;
     void makeCreatorCell();
     void addRow(QWidget* row, int height);
     void fillFields();
@@ -137,6 +139,12 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
     QPointer<NSTextFieldColor> creatorField_;
     QPointer<NSButtonColor> creatorButton_;
     QPointer<ProfileSettingsCellView> currentCellView_;
+    // The table is rebuilt on every profile update and every appearance (a resize of
+    // the window counts), so a row forgets its state: the addresses whose validation
+    // mail went out again are kept here, and their rows made inactive on each reload.
+    // The address of the resend on its way, since its row may be gone by its answer.
+    std::optional<std::string> resendingAddress_;
+    std::set<std::string> resentAddresses_;
     // What the profile held before the fields last sent, put back when refused.
     std::optional<Fields> sentFrom_;
     bool isChanged_ = false;

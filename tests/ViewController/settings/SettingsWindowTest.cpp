@@ -1,5 +1,6 @@
 // The settings window in the application against the stand-in: which tab opens,
 // Apply and Cancel, the profile's save with its avatar, and the e-mail rows.
+#include "ViewController/App/MyWindow.h"
 #include "ViewController/Avatar/RZEditableImageView.h"
 #include "ViewController/Controls/MyTabsView.h"
 #include "ViewController/Controls/NSButtonColor.h"
@@ -15,9 +16,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -70,6 +73,17 @@ class SettingsWindowTest : public SettingsFixture {
     }
     ProfileSettingsCellView* row(int index) { return profileTab().emailRow(index); }
     ProfileSettingsViewController& table() { return profileTab(); }
+    // A row action has run its course once its answer took the waiting popup away,
+    // which until then keeps the tab from taking clicks.
+    bool actionDone() { return window().myPopupOver() == nullptr; }
+    // A resize of the main window, which rebuilds the shown tab; done once the row
+    // at `index` is a new one.
+    void resizeWindowAndWaitForNewRow(int index) {
+        const QPointer<ProfileSettingsCellView> old = row(index);
+        QWidget& main = *app().window();
+        main.resize(main.width() + 10, main.height());
+        ASSERT_TRUE(processEventsUntil([&] { return !old && row(index); }));
+    }
 };
 
 TEST_F(SettingsWindowTest,
@@ -263,7 +277,8 @@ TEST_F(SettingsWindowTest, TheRowActionsMakeDefaultResendAndRemove) {
     // Default: the profile makes carol the only default.
     row(1)->primaryButton()->click();
     waitForRequests(Root::kSetEmailAsDefaultRequestFieldNumber, 1);
-    ASSERT_TRUE(processEventsUntil([&] { return ownProfile()->emails()[1]->isDefault(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return ownProfile()->emails()[1]->isDefault() && actionDone(); }));
     settle();
     EXPECT_EQ(row(1)->emailStatus()->text(), "Default");
     EXPECT_EQ(row(0)->emailStatus()->text(), "");
@@ -271,10 +286,39 @@ TEST_F(SettingsWindowTest, TheRowActionsMakeDefaultResendAndRemove) {
     // Remove dave.
     row(2)->secondaryButton()->click();
     waitForRequests(Root::kRemoveEmailRequestFieldNumber, 1);
-    ASSERT_TRUE(processEventsUntil([&] { return ownProfile()->emails().size() == 2; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return ownProfile()->emails().size() == 2 && actionDone(); }));
     settle();
     EXPECT_EQ(table().rowCount(), 3);
     EXPECT_EQ(window().myPopupOver(), nullptr);
+}
+
+// The table is rebuilt while the resend is on its way and again after it: the row
+// of the address stays inactive all the same.
+TEST_F(SettingsWindowTest, AResentValidationStaysInactiveThroughResizesOfTheWindow) {
+    openProfile();
+    container().object<ProfileService>()->addEmail("dave@example.org", {});
+    ASSERT_TRUE(processEventsUntil([&] { return ownProfile()->emails().size() == 2; }));
+    settle();
+    ombrel::server::RequestAction late;
+    late.kind = ombrel::server::RequestAction::Kind::Delay;
+    late.delay = std::chrono::milliseconds(500);
+    server().script().set(Root::kResendValidationEmailRequestFieldNumber, late);
+
+    row(1)->mouseEntered();
+    row(1)->primaryButton()->click();
+    waitForRequests(Root::kResendValidationEmailRequestFieldNumber, 1);
+    ASSERT_FALSE(actionDone()) << "the answer is still on its way";
+    resizeWindowAndWaitForNewRow(1);
+    ASSERT_TRUE(processEventsUntil([&] { return actionDone(); }));
+    EXPECT_TRUE(row(1)->primaryButton()->isDesactivated());
+
+    resizeWindowAndWaitForNewRow(1);
+    EXPECT_EQ(row(1)->emailTitle()->text(), "dave@example.org");
+    EXPECT_TRUE(row(1)->primaryButton()->isDesactivated());
+    row(1)->primaryButton()->click();
+    idle();
+    EXPECT_EQ(received(Root::kResendValidationEmailRequestFieldNumber), 1u);
 }
 
 TEST_F(SettingsWindowTest, EachKindOfRowShowsItsToolsUnderThePointer) {
