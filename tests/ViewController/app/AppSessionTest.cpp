@@ -242,7 +242,8 @@ TEST_F(AppSessionTest, QuitLogsOutOffTheMainThreadAndThenEnds) {
     EXPECT_FALSE(app().window()->isVisible()) << "at once";
     EXPECT_EQ(terminations, 0) << "not before the log-out";
     ASSERT_TRUE(processEventsUntil([&] { return terminations == 1; }));
-    EXPECT_FALSE(lastLogInConnectionIsOpen());
+    // The server learns of the close a moment after the client made it.
+    EXPECT_TRUE(processEventsUntil([&] { return !lastLogInConnectionIsOpen(); }));
     processEventsUntil([] { return false; }, 100ms);
     EXPECT_EQ(terminations, 1) << "the patience's end terminates nothing more";
 }
