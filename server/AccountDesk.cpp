@@ -106,7 +106,10 @@ OMResponse AccountDesk::registerUser(const OMRegisterUserRequest& request) {
     account.firstName = request.firstname();
     account.lastName = request.lastname();
     account.nickname = request.nickname();
-    account.passwordHash = AccountStore::hashForClientPassword(request.password(), hashIterations_);
+    // A new hash costs what the stored ones do: a real store keeps its cost, a test store
+    // its few rounds.
+    account.passwordHash =
+        AccountStore::hashForClientPassword(request.password(), accounts_.iterations());
     platform::log::info(kTag, "account registered: " + account.login);
     accounts_.add(std::move(account));
     return Replier::ack();
@@ -129,7 +132,7 @@ OMResponse AccountDesk::changePassword(const std::string& userId,
         return Replier::notAuthorized("the old password is wrong");
     }
     accounts_.setPasswordHash(
-        userId, AccountStore::hashForClientPassword(request.password(), hashIterations_));
+        userId, AccountStore::hashForClientPassword(request.password(), accounts_.iterations()));
     return Replier::ack();
 }
 

@@ -48,9 +48,6 @@ class AccountDesk {
     // (empty: anonymous); none for every other kind.
     std::optional<OMResponse> answer(int kind, const std::string& userId, const OMRequest& request);
 
-    // Registrations use fewer key-derivation rounds in tests.
-    void setHashIterations(int iterations) { hashIterations_ = iterations; }
-
   private:
     OMResponse registerUser(const OMRegisterUserRequest& request);
     OMResponse sendMail(SentMail::Kind kind, const std::string& address);
@@ -58,7 +55,6 @@ class AccountDesk {
 
     AccountStore& accounts_;
     std::shared_ptr<MailOutbox> outbox_;
-    int hashIterations_ = AccountStore::kIterations;
     // Device token -> its user and badge.
     std::map<std::string, std::pair<std::string, std::int32_t>> backgroundSessions_;
 };
