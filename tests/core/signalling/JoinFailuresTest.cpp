@@ -76,7 +76,7 @@ TEST_F(JoinFailuresTest, EachFailureStopsTheMediaAndLeavesNoRegistration) {
         // The failure comes once the conference is joined: it is left, and dropped.
         bool leftOnceJoined = false;
         // Runs while the join waits for its master offer.
-        std::function<void()> whileJoining;
+        std::function<void()> whileJoining = {};
     };
     const Case cases[] = {
         {"no master offer", [&](Conference&) { aliceMedia->makesOffers = false; },
