@@ -288,7 +288,8 @@ TEST_F(HostileClientTest, UnknownAndKnownLoginsTakeTheSameTime) {
             {kAliceLogin, &known}, {"nobody@example.org", &unknown}};
         for (const auto& [login, times] : attempts) {
             auto start = Clock::now();
-            auto answer = client->request([&](OMRequest& r) { loginRequest(r, login, "wrong"); });
+            auto answer =
+                client->request([login = login](OMRequest& r) { loginRequest(r, login, "wrong"); });
             times->push_back(millisecondsSince(start));
             ASSERT_TRUE(answer);
             EXPECT_EQ(errorKind(*answer), OMResponseRoot::kLoginFailedErrorFieldNumber);
