@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class AvatarLoadedResult;
+struct AvatarLoadedResult;
 class KTAsyncRequestDelegate;
 class KTBusinessObjectUpdateDelegate;
 class ShortProfile;

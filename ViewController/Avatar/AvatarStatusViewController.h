@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-class AvatarLoadedResult;
+struct AvatarLoadedResult;
 class Contact;
 class ShortProfile;
 

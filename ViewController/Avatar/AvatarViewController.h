@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-class AvatarLoadedResult;
+struct AvatarLoadedResult;
 class ShortProfile;
 
 // Told of what an avatar shows and of the user's touches; every call is optional.

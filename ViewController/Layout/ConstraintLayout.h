@@ -34,10 +34,9 @@ class ConstraintLayout final : public QLayout {
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
+    int indexOf(const QWidget* widget) const override;
 
   private:
-    int indexOf(const QWidget* widget) const;
-
     std::vector<std::unique_ptr<QLayoutItem>> items_;
     LayoutConstraints constraints_;
 };

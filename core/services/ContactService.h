@@ -85,7 +85,7 @@ class ContactService : public MessagingService,
                             const std::string& countryCode,
                             const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
     // Loads the contacts, and then their profiles.
-    void preloadData();
+    void preloadData() override;
 
     // As its own delegate: a finished contact load asks for the contacts'
     // profiles; everything else is ignored.

@@ -2,6 +2,8 @@
 
 #include "core/model/Meeting.h"
 
+#include <variant>
+
 std::optional<std::vector<std::shared_ptr<Meeting>>> MeetingService::loadMeetings(
     const std::weak_ptr<KTAsyncRequestDelegate>& delegate) {
     auto objects = meetingRepository->getAllObjects(delegate);
@@ -29,8 +31,9 @@ KTRequestIdentifier MeetingService::loadDetailsForMeetingId(
 }
 
 std::optional<KTRequestIdentifier> MeetingService::loadDataWithId(
-    const std::string& meetingId, const std::weak_ptr<KTAsyncRequestDelegate>& delegate) {
-    std::optional<KTGUID> id = KTGUID::guidRef(meetingId);
+    const KTIdentifierValue& meetingId, const std::weak_ptr<KTAsyncRequestDelegate>& delegate) {
+    const auto* text = std::get_if<std::string>(&meetingId);
+    std::optional<KTGUID> id = text ? KTGUID::guidRef(*text) : std::nullopt;
     if (!id) {
         return std::nullopt;
     }

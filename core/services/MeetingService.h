@@ -7,6 +7,7 @@
 #include "toolkit/KTAsyncRequestDelegate.h"
 #include "toolkit/KTCacheObjectDelegate.h"
 #include "toolkit/KTGUID.h"
+#include "toolkit/KTIdentifying.h"
 #include "toolkit/KTRequestIdentifier.h"
 
 #include <chrono>
@@ -39,9 +40,11 @@ class MeetingService : public MessagingService,
     // A MeetingsLoadedResult with the one meeting; a cached one is updated in place.
     KTRequestIdentifier loadDetailsForMeetingId(
         const KTGUID& meetingId, const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
-    // The same from the id's text; none, and nothing sent, for a text that is no id.
+    // The same from the id's text; none, and nothing sent, for a text that is no id
+    // (or an identifier that is no text).
     std::optional<KTRequestIdentifier> loadDataWithId(
-        const std::string& meetingId, const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
+        const KTIdentifierValue& meetingId,
+        const std::weak_ptr<KTAsyncRequestDelegate>& delegate) override;
     void sendMessage(const std::string& message, const KTGUID& meetingId,
                      const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
     // A MeetingResult: the cached meeting of the new id, else the new one.

@@ -32,7 +32,7 @@ class ProfileService : public MessagingService {
     std::optional<KTCacheConnector::Objects> loadAsyncProfile(
         const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
     // Starts the load early.
-    void preloadData();
+    void preloadData() override;
     // The own profile when loaded; none until then (the first call starts the load).
     std::shared_ptr<UserProfile> getOwnProfile();
     KTCacheConnector::Object profileWithId(const std::string& identifier);

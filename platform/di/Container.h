@@ -171,6 +171,16 @@ concept HasContainerScope = requires {
     { T::kContainerScope } -> std::convertible_to<Scope>;
 };
 
+// The scope a class names for itself, else one object per lookup.
+template <typename T>
+constexpr Scope scopeOf() {
+    if constexpr (HasContainerScope<T>) {
+        return T::kContainerScope;
+    } else {
+        return Scope::PerLookup;
+    }
+}
+
 template <typename T>
 concept HasSetUpHook = requires(T& object) {
     object.awakeFromContainer();
@@ -229,14 +239,7 @@ bool Container::registerClass(Scope scope, Maker<T> maker) {
 
 template <typename... T>
 void Container::registerClasses() {
-    auto registerOne = [this]<typename C>() {
-        if constexpr (detail::HasContainerScope<C>) {
-            registerClass<C>(C::kContainerScope);
-        } else {
-            registerClass<C>(Scope::PerLookup);
-        }
-    };
-    (registerOne.template operator()<T>(), ...);
+    (registerClass<T>(detail::scopeOf<T>()), ...);
 }
 
 template <typename T>

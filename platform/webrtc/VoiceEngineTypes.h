@@ -34,7 +34,8 @@ enum AgcModes {
     kAgcFixedDigital
 };
 
-enum EcModes { kEcUnchanged = 0, kEcDefault, kEcConference, kEcAec, kEcAecm };
+// Of a fixed type, so that any int a caller passes is a value SetEcStatus can refuse.
+enum EcModes : int { kEcUnchanged = 0, kEcDefault, kEcConference, kEcAec, kEcAecm };
 
 struct AgcConfig {
     std::uint16_t targetLeveldBOv = 3;  // target peak level, dB below full scale

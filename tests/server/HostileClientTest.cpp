@@ -5,6 +5,7 @@
 #include "protocol/runtime/FramePrefix.h"
 #include "server/media/EngineMediaMaker.h"
 #include "tests/server/ConferenceFixture.h"
+#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ using ombrel::testing::errorKind;
 using ombrel::testing::TestClient;
 using Clock = std::chrono::steady_clock;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OMBREL_ADDRESS_SANITIZER)
 constexpr bool kUnderSanitizers = true;
 #else
 constexpr bool kUnderSanitizers = false;
@@ -288,7 +289,8 @@ TEST_F(HostileClientTest, UnknownAndKnownLoginsTakeTheSameTime) {
             {kAliceLogin, &known}, {"nobody@example.org", &unknown}};
         for (const auto& [login, times] : attempts) {
             auto start = Clock::now();
-            auto answer = client->request([&](OMRequest& r) { loginRequest(r, login, "wrong"); });
+            auto answer =
+                client->request([login = login](OMRequest& r) { loginRequest(r, login, "wrong"); });
             times->push_back(millisecondsSince(start));
             ASSERT_TRUE(answer);
             EXPECT_EQ(errorKind(*answer), OMResponseRoot::kLoginFailedErrorFieldNumber);
@@ -591,8 +593,9 @@ TEST_F(HostileClientTest, PresenceFollowsTheSessionsOfAnAccount) {
 }
 
 TEST_F(HostileClientTest, RequestsTheServerDoesNotCarryOutAnswerAnError) {
-    // Password changes, registrations, profiles and contacts are carried out (the desks'
-    // tests); what is left unimplemented must never look as if it had worked.
+    // Password changes, registrations, profiles, contacts and mail invitations are
+    // carried out (the desks' tests); what is left unimplemented, such as the linked
+    // social accounts, must never look as if it had worked.
     auto client = loggedIn(kAliceLogin, kAlicePassword);
     auto response = client->request(
         [](OMRequest& r) { r.MutableExtension(OMRequestRoot::get_linked_account_request); });

@@ -161,7 +161,7 @@ TEST_F(SessionTest, AMailIsAvailableUntilAnAccountHasItAsItsLogin) {
     for (const auto& [mail, available] : std::vector<std::pair<std::string, bool>>{
              {kAliceLogin, false}, {"carol@example.org", true}, {"", true}}) {
         SCOPED_TRACE(mail);
-        auto answer = anonymous->request([&mail](OMRequest& request) {
+        auto answer = anonymous->request([&mail = mail](OMRequest& request) {
             request.MutableExtension(OMRequestRoot::check_mail_availability_request)
                 ->set_mail(mail);
         });

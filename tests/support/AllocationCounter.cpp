@@ -1,5 +1,7 @@
 #include "tests/support/AllocationCounter.h"
 
+#include "tests/support/Sanitizers.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -22,6 +24,21 @@ void countAllocationsOnThisThread(std::atomic<long>* into) {
 
 }  // namespace ombrel::testing
 
+#if defined(OMBREL_THREAD_SANITIZER) && defined(__clang__)
+// Clang links the thread sanitizer's runtime into the program, its operator new and
+// delete with it, so they cannot be replaced; its allocator's hook is called for every
+// allocation instead (malloc's as well as new's).
+#include <sanitizer/allocator_interface.h>
+
+namespace {
+void onAllocation(const volatile void*, std::size_t) {
+    count();
+}
+void onFree(const volatile void*) {}
+[[maybe_unused]] const int kHooked =
+    __sanitizer_install_malloc_and_free_hooks(onAllocation, onFree);
+}  // namespace
+#else
 // Every form is replaced, so that no block crosses from the runtime's allocator to
 // ours; the replacements pair malloc with free, which the compiler cannot see through.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -98,3 +115,4 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif

@@ -26,7 +26,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace audio = platform::audio;
 
-constexpr std::uint32_t kRate = 48000;
 constexpr std::size_t kClicks = 9;
 // Apart far enough that the jitter buffer forgets one click before the next.
 constexpr auto kClickEvery = 600ms;

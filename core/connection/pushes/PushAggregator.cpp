@@ -188,8 +188,9 @@ void PushAggregator::publish(const std::shared_ptr<const google::protobuf::Messa
         }
         try {
             if (manager->canHandleType(className)) {
-                platform::log::info(
-                    kLogTag, "Publishing it to: " + platform::di::typeName(typeid(*manager)));
+                const auto& handler = *manager;
+                platform::log::info(kLogTag,
+                                    "Publishing it to: " + platform::di::typeName(typeid(handler)));
                 manager->handle(payload);
             }
         } catch (const std::exception& failure) {

@@ -227,7 +227,7 @@ TEST_F(ActivitiesTest, TheClearedPushCountsTheMissedConferencesEndedSinceTheLoad
         cleared.MutableExtension(OMPushUpRoot::own_activities_cleared_push_up)
             ->set_timestamp(timestamp);
         server().pushToUser(KTGUID::dataWithGUID(bob.id()), cleared);
-        EXPECT_TRUE(runUntil([&] { return missedOf(bob) == count; })) << timestamp;
+        EXPECT_TRUE(runUntil([&, count = count] { return missedOf(bob) == count; })) << timestamp;
     }
 }
 

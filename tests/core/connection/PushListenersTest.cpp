@@ -128,7 +128,8 @@ TEST_F(PushListenersTest, TheListenersAreMadeByNameInTheirFixedOrder) {
         EXPECT_EQ(names[i], kListenerTable[i].listener);
         auto byName = container->objectNamed<PushExtractorBase>(names[i]);
         ASSERT_TRUE(byName) << names[i];
-        EXPECT_EQ(platform::di::typeName(typeid(*byName)), names[i]);
+        const auto& extractor = *byName;
+        EXPECT_EQ(platform::di::typeName(typeid(extractor)), names[i]);
     }
     EXPECT_EQ(container->objectNamed<PushExtractorBase>("InvitationReceivedListener"),
               container->objectNamed<PushExtractorBase>("InvitationReceivedListener"))

@@ -135,8 +135,9 @@ TEST_F(BadgesTest, TheEventsClearedPushRecountsTheReceivedContactEventsAfterIt) 
         OMPushUp push;
         push.MutableExtension(OMPushUpRoot::own_events_cleared_push_up)->set_timestamp(timestamp);
         server().pushToUser(wireId(kAliceId), push);
-        EXPECT_TRUE(runUntil([&] { return valueOf(Badge::kConferenceInvitation) == count; }))
-            << timestamp;
+        EXPECT_TRUE(runUntil([&, count = count] {
+            return valueOf(Badge::kConferenceInvitation) == count;
+        })) << timestamp;
     }
 }
 

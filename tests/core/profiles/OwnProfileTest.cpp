@@ -115,7 +115,8 @@ TEST_F(OwnProfileTest, FollowsTheChangesOfTheUsersSecondSession) {
                 ->set_presence_status(status);
         });
         ASSERT_TRUE(changed);
-        EXPECT_TRUE(runUntil([&] { return profile->presence() == presence; })) << status;
+        EXPECT_TRUE(runUntil([&, presence = presence] { return profile->presence() == presence; }))
+            << status;
         runFor(50ms);
         EXPECT_EQ(heard->calls(), before + 1);
     }

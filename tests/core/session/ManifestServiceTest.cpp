@@ -143,7 +143,7 @@ TEST_F(ManifestServiceTest, AFailedFetchKeepsTheLastManifestOrAllowsTheLogIn) {
     for (const auto& [what, server] : failures) {
         SCOPED_TRACE(what);
         // Nothing fetched before: the log-in is allowed.
-        auto fresh = freshService([&](ManifestSettings& s) {
+        auto fresh = freshService([server = server](ManifestSettings& s) {
             s.address = server->address(kPath);
             s.fetchTimeout = 500ms;
         });

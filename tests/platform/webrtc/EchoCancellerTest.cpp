@@ -5,6 +5,7 @@
 #include "platform/webrtc/CapturedAudio.h"
 #include "platform/webrtc/PeerConnectionFactory.h"
 #include "platform/webrtc/RemixResampler.h"
+#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ void PrintTo(const EchoCase& c, std::ostream* out) {
 class EchoCancellerTest : public testing::TestWithParam<EchoCase> {};
 
 TEST_P(EchoCancellerTest, AttenuatesTheEchoOfThePlayoutInTheCapture) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(OMBREL_THREAD_SANITIZER) || defined(OMBREL_ADDRESS_SANITIZER)
     if (GetParam().echoCanceller) {
         // How far the canceller converges depends on the two threads keeping time;
         // under a sanitizer on a loaded machine they do not (and under the thread
