@@ -3,6 +3,7 @@
 #include "core/connection/ConnectionErrors.h"
 #include "core/connection/requests/RequestBuilder.h"
 #include "core/handlers/HandlerErrors.h"
+#include "core/handlers/MeetingHandlers.h"
 #include "core/handlers/WireIds.h"
 #include "core/model/Badge.h"
 #include "core/model/Invitation.h"
@@ -26,18 +27,7 @@ template <typename Request>
 void ConferenceStartHandler<Request>::createMeeting(const std::vector<std::string>& contactIds,
                                                     const std::vector<std::string>& contactEmails,
                                                     platform::Error* error) {
-    auto creation = std::make_shared<CreateMeetingRequest>();
-    creation->contactIds = contactIds;
-    creation->contactEmails = contactEmails;
-    creation->keepHistory = true;
-    platform::Error failure;
-    auto created =
-        std::dynamic_pointer_cast<MeetingResult>(executor->dispatchBase(creation, &failure));
-    if (failure.isSet()) {
-        platform::setError(error, std::move(failure));
-        return;
-    }
-    meeting = created ? created->meeting : nullptr;
+    meeting = createMeetingKeepingHistory(*executor, contactIds, contactEmails, error);
 }
 
 template <typename Request>

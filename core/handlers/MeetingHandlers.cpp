@@ -101,19 +101,26 @@ void SendMessageHandler::handleOnSession(Session& session, const SendMessageRequ
                     error);
 }
 
-void CreateScheduledHandler::before(const CreateScheduledRequest& request, platform::Error* error) {
+std::shared_ptr<Meeting> createMeetingKeepingHistory(RequestExecutor& executor,
+                                                     const std::vector<std::string>& contactIds,
+                                                     const std::vector<std::string>& contactEmails,
+                                                     platform::Error* error) {
     auto creation = std::make_shared<CreateMeetingRequest>();
-    creation->contactIds = request.contacts;
-    creation->contactEmails = request.emails;
+    creation->contactIds = contactIds;
+    creation->contactEmails = contactEmails;
     creation->keepHistory = true;
     platform::Error failure;
     auto created =
-        std::dynamic_pointer_cast<MeetingResult>(executor->dispatchBase(creation, &failure));
+        std::dynamic_pointer_cast<MeetingResult>(executor.dispatchBase(creation, &failure));
     if (failure.isSet()) {
         platform::setError(error, std::move(failure));
-        return;
+        return nullptr;
     }
-    meeting = created ? created->meeting : nullptr;
+    return created ? created->meeting : nullptr;
+}
+
+void CreateScheduledHandler::before(const CreateScheduledRequest& request, platform::Error* error) {
+    meeting = createMeetingKeepingHistory(*executor, request.contacts, request.emails, error);
 }
 
 void CreateScheduledHandler::handleOnSession(Session& session,

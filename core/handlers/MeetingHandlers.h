@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 // A meeting of the members and addresses. When the repository already holds a
 // meeting of the answered id, the result carries that one and the new object is
@@ -93,6 +95,13 @@ class SendMessageHandler final : public OneWayHandler<SendMessageRequest> {
     void handleOnSession(Session& session, const SendMessageRequest& request,
                          platform::Error* error) override;
 };
+
+// Creates the meeting of these members and addresses, keeping its history, through the
+// executor and on the calling thread; none when the creation answers without one.
+std::shared_ptr<Meeting> createMeetingKeepingHistory(RequestExecutor& executor,
+                                                     const std::vector<std::string>& contactIds,
+                                                     const std::vector<std::string>& contactEmails,
+                                                     platform::Error* error);
 
 // Schedules a conference of the guests: first a meeting of the same guests is
 // created through the handler's own executor on this thread; when that fails,
