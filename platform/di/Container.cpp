@@ -97,6 +97,11 @@ std::shared_ptr<Container> Container::setDefault(std::shared_ptr<Container> cont
     return std::exchange(slot.container, std::move(container));
 }
 
+void Container::throwCannotMake(const std::string& className) {
+    throw ContainerError("The container cannot make an instance of '" + className +
+                         "': register it with a maker");
+}
+
 bool Container::hasEntry(std::type_index key) const {
     std::lock_guard lock(mutex_);
     return entries_.count(key) != 0;

@@ -33,6 +33,12 @@ using Factory = std::function<std::shared_ptr<T>()>;
 template <typename T>
 class Injections;
 
+class Container;
+namespace detail {
+template <typename U>
+std::shared_ptr<void> findObject(Container& container, const std::string& name);
+}  // namespace detail
+
 // The dependency-injection container that makes the core's objects.
 //
 // A class takes part by declaring, all optional and all public:
@@ -78,7 +84,9 @@ class Container {
     // default. The first registration of a type holds: later ones answer false, so
     // a test that registers a stand-in before first use keeps it.
     template <typename T>
-    bool registerClass(Scope scope, Maker<T> maker = {});
+    bool registerClass(Scope scope);
+    template <typename T>
+    bool registerClass(Scope scope, Maker<T> maker);
     // Registers T with its own kContainerScope (PerLookup when it has none), so the
     // classes that are found only by name are known before the first lookup.
     template <typename... T>
@@ -125,17 +133,20 @@ class Container {
 
   private:
     template <typename U>
-    friend class Injections;
+    friend std::shared_ptr<void> detail::findObject(Container& container, const std::string& name);
 
+    // What the container knows of a class. Beyond a maker given at registration, its
+    // steps are plain functions: every class the core's graph reaches gets an entry,
+    // and each std::function would be one more set of templates compiled per class.
     struct Entry {
         enum class Kind { Shared, PerLookup, Alias };
         Kind kind = Kind::PerLookup;
         std::string name;
         // Makes the object and fills its properties; for an alias, looks up the target.
         std::function<std::shared_ptr<void>(Container&)> make;
-        std::function<void(Container&, const std::shared_ptr<void>&)> setUp;
+        void (*setUp)(Container&, const std::shared_ptr<void>&) = nullptr;
         // Present when the class derives from Object, so it can be found by name.
-        std::function<std::shared_ptr<Object>(const std::shared_ptr<void>&)> asObject;
+        std::shared_ptr<Object> (*asObject)(const std::shared_ptr<void>&) = nullptr;
         // The shared instance, and who is making it.
         std::shared_ptr<void> instance;
         bool making = false;
@@ -146,7 +157,10 @@ class Container {
     std::shared_ptr<T> lookup(std::string_view property);
 
     template <typename T>
-    static Entry entryFor(Scope scope, Maker<T> maker);
+    static Entry entryFor(Scope scope);
+    template <typename T>
+    static std::shared_ptr<void> makeByDefault(Container& container);
+    [[noreturn]] static void throwCannotMake(const std::string& className);
 
     bool hasEntry(std::type_index key) const;
     bool addEntry(std::type_index key, Entry entry);
@@ -197,24 +211,22 @@ constexpr bool kMadeByDefault = std::is_default_constructible_v<T> && !std::is_a
 }  // namespace detail
 
 template <typename T>
-Container::Entry Container::entryFor(Scope scope, Maker<T> maker) {
+std::shared_ptr<void> Container::makeByDefault(Container& container) {
+    if constexpr (detail::kMadeByDefault<T>) {
+        auto object = std::make_shared<T>();
+        container.injectProperties(*object);
+        return object;
+    } else {
+        throwCannotMake(typeName<T>());
+    }
+}
+
+template <typename T>
+Container::Entry Container::entryFor(Scope scope) {
     Entry entry;
     entry.kind = scope == Scope::Shared ? Entry::Kind::Shared : Entry::Kind::PerLookup;
     entry.name = typeName<T>();
-    entry.make = [maker = std::move(maker)](Container& container) -> std::shared_ptr<void> {
-        std::shared_ptr<T> object;
-        if (maker) {
-            object = maker(container);
-        } else if constexpr (detail::kMadeByDefault<T>) {
-            object = std::make_shared<T>();
-        }
-        if (!object) {
-            throw ContainerError("The container cannot make an instance of '" + typeName<T>() +
-                                 "': register it with a maker");
-        }
-        container.injectProperties(*object);
-        return object;
-    };
+    entry.make = &makeByDefault<T>;
     if constexpr (detail::HasSetUpHookTakingContainer<T>) {
         entry.setUp = [](Container& container, const std::shared_ptr<void>& object) {
             static_cast<T*>(object.get())->awakeFromContainer(container);
@@ -233,8 +245,24 @@ Container::Entry Container::entryFor(Scope scope, Maker<T> maker) {
 }
 
 template <typename T>
+bool Container::registerClass(Scope scope) {
+    return addEntry(typeid(T), entryFor<T>(scope));
+}
+
+template <typename T>
 bool Container::registerClass(Scope scope, Maker<T> maker) {
-    return addEntry(typeid(T), entryFor<T>(scope, std::move(maker)));
+    Entry entry = entryFor<T>(scope);
+    if (maker) {
+        entry.make = [maker = std::move(maker)](Container& container) -> std::shared_ptr<void> {
+            std::shared_ptr<T> object = maker(container);
+            if (!object) {
+                throwCannotMake(typeName<T>());
+            }
+            container.injectProperties(*object);
+            return object;
+        };
+    }
+    return addEntry(typeid(T), std::move(entry));
 }
 
 template <typename... T>
@@ -247,7 +275,7 @@ bool Container::registerInstance(std::shared_ptr<T> instance) {
     if (!instance) {
         throw ContainerError("registerInstance of '" + typeName<T>() + "' without an instance");
     }
-    Entry entry = entryFor<T>(Scope::Shared, {});
+    Entry entry = entryFor<T>(Scope::Shared);
     entry.setUp = nullptr;  // made and set up by its owner
     entry.instance = std::move(instance);
     return addEntry(typeid(T), std::move(entry));
@@ -285,7 +313,7 @@ std::shared_ptr<T> Container::lookup(std::string_view property) {
 template <typename Base>
 std::shared_ptr<Base> Container::objectNamed(std::string_view className) {
     std::optional<std::type_index> key;
-    std::function<std::shared_ptr<Object>(const std::shared_ptr<void>&)> asObject;
+    std::shared_ptr<Object> (*asObject)(const std::shared_ptr<void>&) = nullptr;
     {
         std::lock_guard lock(mutex_);
         auto named = namedClasses_.find(std::string(className));
@@ -312,7 +340,7 @@ template <typename T>
 void Container::injectProperties(T& target) {
     const Injections<T>& injections = Injections<T>::declared();
     if (!injections.empty()) {
-        injections.inject(*this, target);
+        injections.inject(*this, &target);
     }
 }
 

@@ -2,14 +2,83 @@
 
 #include "platform/di/Container.h"
 
-#include <functional>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace platform::di {
+
+namespace detail {
+
+// One declared property: how to find its object in the container, and how to assign
+// it to the class that declared it. Needs are plain data with function pointers, the
+// same type for every class: the container's code is compiled once per class and
+// property, not once more for each copy of a class's table in its subclasses.
+struct Need {
+    std::string name;
+    std::shared_ptr<void> (*find)(Container& container, const std::string& name) = nullptr;
+    void (*assign)(void* owner, const Need& need, const std::shared_ptr<void>& found) = nullptr;
+    // The member pointer, kept as its bytes (a pointer to a data member is trivially
+    // copyable); `assign` reads it back as its own type.
+    std::array<std::byte, 2 * sizeof(void*)> member{};
+    // From the object being filled to the class that declared the property, one base
+    // at a time, the most derived first.
+    std::vector<void* (*)(void*)> toOwner;
+};
+
+// The needs of one class, found all first, then all assigned.
+class InjectionTable {
+  public:
+    bool empty() const { return needs_.empty(); }
+    void inject(Container& container, void* target) const;
+
+  protected:
+    // `member` points to the member pointer's bytes; `toOwner` is null when the
+    // table's class declared the property itself.
+    void add(std::string name, decltype(Need::find) find, decltype(Need::assign) assign,
+             const void* member, std::size_t memberSize, void* (*toOwner)(void*));
+    void inherit(const InjectionTable& base, void* (*toBase)(void*));
+
+  private:
+    std::vector<Need> needs_;
+};
+
+template <typename U>
+std::shared_ptr<void> findObject(Container& container, const std::string& name);
+
+template <typename U>
+std::shared_ptr<void> findFactory(Container& container, const std::string& name);
+
+template <typename Member>
+Member memberOf(const Need& need) {
+    static_assert(sizeof(Member) <= sizeof(Need::member) && std::is_trivially_copyable_v<Member>);
+    Member member;
+    std::memcpy(&member, need.member.data(), sizeof(Member));
+    return member;
+}
+
+template <typename Owner, typename U>
+void assignObject(void* owner, const Need& need, const std::shared_ptr<void>& found) {
+    static_cast<Owner*>(owner)->*memberOf<std::shared_ptr<U> Owner::*>(need) =
+        std::static_pointer_cast<U>(found);
+}
+
+template <typename Owner, typename U>
+void assignFactory(void* owner, const Need& need, const std::shared_ptr<void>& found) {
+    static_cast<Owner*>(owner)->*memberOf<Factory<U> Owner::*>(need) =
+        *static_cast<const Factory<U>*>(found.get());
+}
+
+template <typename Derived, typename Base>
+void* toBase(void* object) {
+    return static_cast<Base*>(static_cast<Derived*>(object));
+}
+
+}  // namespace detail
 
 // The properties a class needs from the container, by name, each filled with the
 // object for its declared type. A class fills its table in
@@ -20,74 +89,56 @@ namespace platform::di {
 //   }
 // A class that declares nothing itself inherits its base's table.
 template <typename T>
-class Injections {
+class Injections : public detail::InjectionTable {
   public:
     template <typename U, typename Owner>
     void property(std::string name, std::shared_ptr<U> Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>, "the property must be a member of the class");
-        needs_.push_back(Need{name, [member, name](Container& container) -> Assign {
-                                  std::shared_ptr<U> object = container.lookup<U>(name);
-                                  return [member, object = std::move(object)](T& target) {
-                                      target.*member = object;
-                                  };
-                              }});
+        addMember<Owner>(std::move(name), &detail::findObject<U>, &detail::assignObject<Owner, U>,
+                         member);
     }
 
     template <typename U, typename Owner>
     void factory(std::string name, Factory<U> Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>, "the property must be a member of the class");
-        needs_.push_back(Need{std::move(name), [member](Container& container) -> Assign {
-                                  return [member, make = container.factory<U>()](T& target) {
-                                      target.*member = make;
-                                  };
-                              }});
+        addMember<Owner>(std::move(name), &detail::findFactory<U>, &detail::assignFactory<Owner, U>,
+                         member);
     }
 
     template <typename Base>
     void inherit() {
         static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>,
                       "inherit<Base>() takes a base class");
-        for (const auto& need : Injections<Base>::declared().needs_) {
-            needs_.push_back(
-                Need{need.name, [resolve = need.resolve](Container& container) -> Assign {
-                         return [assign = resolve(container)](T& target) {
-                             assign(static_cast<Base&>(target));
-                         };
-                     }});
-        }
+        InjectionTable::inherit(Injections<Base>::declared(), &detail::toBase<T, Base>);
     }
-
-    bool empty() const { return needs_.empty(); }
 
     // The table of T, made once.
     static const Injections& declared();
 
-    // Finds every need, then assigns them all.
-    void inject(Container& container, T& target) const {
-        std::vector<Assign> assigns;
-        assigns.reserve(needs_.size());
-        for (const auto& need : needs_) {
-            assigns.push_back(need.resolve(container));
-        }
-        for (const auto& assign : assigns) {
-            assign(target);
-        }
-    }
-
   private:
-    template <typename U>
-    friend class Injections;
-
-    using Assign = std::function<void(T&)>;
-    struct Need {
-        std::string name;
-        std::function<Assign(Container&)> resolve;
-    };
-
-    std::vector<Need> needs_;
+    template <typename Owner, typename Member>
+    void addMember(std::string name, decltype(detail::Need::find) find,
+                   decltype(detail::Need::assign) assign, Member member) {
+        static_assert(sizeof(Member) <= sizeof(detail::Need::member));
+        void* (*toOwner)(void*) = nullptr;
+        if constexpr (!std::is_same_v<Owner, T>) {
+            toOwner = &detail::toBase<T, Owner>;
+        }
+        add(std::move(name), find, assign, &member, sizeof(member), toOwner);
+    }
 };
 
 namespace detail {
+
+template <typename U>
+std::shared_ptr<void> findObject(Container& container, const std::string& name) {
+    return container.lookup<U>(name);
+}
+
+template <typename U>
+std::shared_ptr<void> findFactory(Container& container, const std::string&) {
+    return std::make_shared<Factory<U>>(container.factory<U>());
+}
 
 template <typename T>
 concept DeclaresInjections = requires {

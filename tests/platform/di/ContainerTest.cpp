@@ -120,6 +120,17 @@ TEST(ContainerTest, SubclassesInheritAndExtendTheirBasesNeeds) {
     EXPECT_EQ(audio, container.object<AudioService>()) << "its own scope beats the base's";
 }
 
+TEST(ContainerTest, NeedsOfABaseAtAnOffsetFillThatBase) {
+    Container container;
+    container.bind<RequestHandlerFactoring, RequestHandlerFactory>();
+    auto service = container.object<LabelledAudioService>();
+    EXPECT_NE(service->executor(), nullptr);
+    EXPECT_EQ(service->counter, container.object<SharedCounter>());
+    ASSERT_TRUE(service->dispatcherFactory);
+    EXPECT_NE(service->dispatcherFactory(), nullptr);
+    EXPECT_EQ(service->label, "labelled") << "the other base is left as it was";
+}
+
 TEST(ContainerTest, ObjectMadeElsewhereAsksForItsProperties) {
     Container container;
     container.bind<RequestHandlerFactoring, RequestHandlerFactory>();

@@ -82,6 +82,22 @@ class AudioService : public MessagingService {
     platform::di::Factory<RequestDispatcher> dispatcherFactory;
 };
 
+// Its needs live in its second base, two levels up, at an offset from the start of the
+// object; one is named by the base's member.
+class Labelled {
+  public:
+    virtual ~Labelled() = default;
+    std::string label = "labelled";
+};
+
+class LabelledAudioService : public Labelled, public AudioService {
+  public:
+    static void declareInjections(platform::di::Injections<LabelledAudioService>& in) {
+        in.inherit<AudioService>();
+        in.property("ownCounter", &LabelledAudioService::counter);
+    }
+};
+
 class RequestHandler : public platform::di::Object {
   public:
     virtual std::string handles() const = 0;
