@@ -46,11 +46,13 @@ function(ombrel_add_library name)
 endfunction()
 
 # ombrel_compile_in_batches(target): with OMBREL_BATCHES (the CI presets), the
-# target's files compile eight to a translation unit. They include the same heavy
-# headers (googletest, the generated protocol, Qt), which are then parsed and their
-# templates compiled once per batch instead of once per file. The files of a batch
-# share one scope in CI: files that declare one name at their top level (where a
-# file's own helpers and anonymous namespace live) go to different batches, but a
+# target's files compile up to OMBREL_BATCH_SIZE (16) to a translation unit. They
+# include the same heavy headers (googletest, the generated protocol, Qt), which are
+# then parsed and their templates compiled once per batch instead of once per file;
+# a batch of sixteen test files peaks under 1.8 GB in a sanitized clang compile.
+# The files of a batch share one scope in CI: files that declare one name at their
+# top level (where a file's own helpers and anonymous namespace live; an alias
+# clashes only with the same name for another type) go to different batches, but a
 # name declared indented, or a macro left defined, reaches the files after it. A file
 # that cannot share a scope compiles alone with ombrel_compile_file_alone(<file>...),
 # and so does a file with compile settings of its own or one that Qt's moc or uic reads.
@@ -144,7 +146,8 @@ function(ombrel_file_scope_names path out)
         list(APPEND names ${name})
     endforeach()
     foreach(match ${aliases})
-        # The same alias in two files is no clash: its whole text is the name.
+        # Kept whole ("usingRoot=OMRequestRoot"): the same alias in two files is no
+        # clash, the same name for two types is (see ombrel_names_clash).
         string(REGEX REPLACE "[ ${nl}]" "" name "${match}")
         list(APPEND names ${name})
     endforeach()
@@ -155,6 +158,25 @@ function(ombrel_file_scope_names path out)
     list(REMOVE_ITEM names TEST TEST_F TEST_P TYPED_TEST INSTANTIATE_TEST_SUITE_P namespace
          return if for while switch operator)
     set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Whether two files' top-level names clash in one scope: a name both declare, or an
+# alias both declare for different types (one alias declared twice alike is fine).
+function(ombrel_names_clash names others out)
+    set(${out} TRUE PARENT_SCOPE)
+    foreach(name ${names})
+        if(name MATCHES "^(using[A-Za-z0-9_]+=)")
+            set(alias ${CMAKE_MATCH_1})
+            foreach(other ${others})
+                if(other MATCHES "^${alias}" AND NOT other STREQUAL name)
+                    return()
+                endif()
+            endforeach()
+        elseif(name IN_LIST others)
+            return()
+        endif()
+    endforeach()
+    set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
 # The batched files leave the target's sources, which the batches take instead (a
@@ -190,14 +212,8 @@ function(ombrel_write_batches)
             set(index 0)
             while(index LESS count)
                 list(LENGTH batch_${index} size)
-                set(clash FALSE)
-                foreach(name ${names})
-                    if(name IN_LIST names_${index})
-                        set(clash TRUE)
-                        break()
-                    endif()
-                endforeach()
-                if(size LESS 8 AND NOT clash)
+                ombrel_names_clash("${names}" "${names_${index}}" clash)
+                if(size LESS OMBREL_BATCH_SIZE AND NOT clash)
                     set(chosen ${index})
                     break()
                 endif()

@@ -240,6 +240,12 @@ TEST_F(PushAggregatorTest, PushesOfTwoConnectionsAreHandledAtOnce) {
 }
 
 TEST_F(PushAggregatorTest, OverLoopbackThePushOfTheMainSessionArrivesAndThatOfAOneShotDoesNot) {
+    // Real connections number themselves process-wide: one of them may get an id the
+    // fixture made up for a session.
+    auto roles = container->object<ConnectionRoleRegistry>();
+    for (auto madeUp : {kMainConnection, kConferenceConnection, kOtherConferenceConnection}) {
+        roles->forgetConnection(madeUp);
+    }
     testpeer::ScriptedPeer peer;
     auto capturing = [](std::shared_ptr<ProtobufConnection>& made) {
         return [&made](const ConnectionConfiguration&) {
@@ -264,7 +270,7 @@ TEST_F(PushAggregatorTest, OverLoopbackThePushOfTheMainSessionArrivesAndThatOfAO
     mainClient->connect(configuration, &error);
     ASSERT_TRUE(error.domain.empty()) << error.description;
     auto mainPeer = peer.nextConnection();
-    container->object<ConnectionRoleRegistry>()->setMainConnection(mainConnection->connectionId());
+    roles->setMainConnection(mainConnection->connectionId());
     oneShotClient->connect(configuration, &error);
     ASSERT_TRUE(error.domain.empty()) << error.description;
     auto oneShotPeer = peer.nextConnection();
