@@ -55,7 +55,7 @@ endfunction()
 # clashes only with the same name for another type) go to different batches, but a
 # name declared indented, or a macro left defined, reaches the files after it. A file
 # that cannot share a scope compiles alone with ombrel_compile_file_alone(<file>...),
-# and so does a file with compile settings of its own or one that Qt's moc or uic reads.
+# and so does a file with compile settings of its own or one that Qt's moc reads.
 # The batches are written by ombrel_write_batches once every folder has added its
 # files. They include their files by their path from the checkout's root
 # ("tests/protocol/FooTest.cpp"), never by an absolute path, so that ccache serves
@@ -96,9 +96,10 @@ function(ombrel_batchable target path out)
             return()
         endif()
     endforeach()
-    # Qt's moc and uic read a file that declares its own QObject classes, includes its
-    # moc output or a form's header; such a file stays in the target's sources.
-    file(STRINGS "${path}" moc REGEX "Q_OBJECT|Q_GADGET|\\.moc\"|[\"/]ui_[A-Za-z0-9_]+\\.h")
+    # Qt's moc reads a file that declares its own QObject classes or includes its moc
+    # output; such a file stays in the target's sources. (One that includes a form's
+    # header joins a batch: see ombrel_write_batches.)
+    file(STRINGS "${path}" moc REGEX "Q_OBJECT|Q_GADGET|\\.moc\"")
     if(moc)
         return()
     endif()
@@ -206,6 +207,14 @@ function(ombrel_write_batches)
             cmake_path(REPLACE_EXTENSION path .h OUTPUT_VARIABLE header)
             if(EXISTS ${header})
                 list(APPEND kept ${header})
+            endif()
+            # A file that includes a form's header stays too, as a header, for uic to
+            # read which forms to make.
+            file(STRINGS "${path}" forms REGEX "#include [\"<]ui_[A-Za-z0-9_]+\\.h")
+            if(forms)
+                list(APPEND kept ${source})
+                set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+                                            PROPERTIES HEADER_FILE_ONLY ON)
             endif()
             ombrel_file_scope_names("${path}" names)
             set(chosen ${count})

@@ -163,7 +163,7 @@ std::shared_ptr<audio::VirtualAudioDevice> clientDevice(std::shared_ptr<audio::M
     return device;
 }
 
-class ConferenceCall : public testing::Test {
+class ConferenceCall : public ::testing::Test {
   protected:
     void SetUp() override { platform::log::setDefaultSinksEnabled(false); }
     void TearDown() override { platform::log::setDefaultSinksEnabled(true); }
