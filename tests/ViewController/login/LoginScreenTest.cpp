@@ -256,6 +256,8 @@ TEST_F(LoginScreenTest, TheAccountAwaitingActivationGetsItsPopupAndTheResend) {
     EXPECT_EQ(screen().shownPopupContent(), Popup::None);
     ASSERT_TRUE(processEventsUntil(
         [&] { return received(Root::kResendCreationMailRequestFieldNumber) == 1; }));
+    // The server notes a request as it arrives, and sends the mail once it has handled it.
+    ASSERT_TRUE(processEventsUntil([&] { return !server().sentMails().empty(); }));
     ASSERT_EQ(server().sentMails().size(), 1u);
     EXPECT_EQ(server().sentMails().front().address, kBobLogin);
 }
