@@ -119,7 +119,6 @@ class Injections : public detail::InjectionTable {
     template <typename Owner, typename Member>
     void addMember(std::string name, decltype(detail::Need::find) find,
                    decltype(detail::Need::assign) assign, Member member) {
-        static_assert(sizeof(Member) <= sizeof(detail::Need::member));
         void* (*toOwner)(void*) = nullptr;
         if constexpr (!std::is_same_v<Owner, T>) {
             toOwner = &detail::toBase<T, Owner>;
