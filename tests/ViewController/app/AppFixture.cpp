@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string accountsJson(const char* aliceId, const char* bobId) {
+std::string accountsJson(const char* aliceId, const char* bobId, const char* carolId) {
     // Few iterations: the hashes are made afresh for every test.
     auto hash = [](const char* password) {
         return ombrel::server::AccountStore::hashForClientPassword(TestClient::sha1(password), 10);
@@ -30,7 +30,10 @@ std::string accountsJson(const char* aliceId, const char* bobId) {
            R"(", "firstName": "Alice", "lastName": "A", "nickname": "alice", "password": ")" +
            hash("alice-password") + R"("}, {"login": "bob@example.org", "id": ")" + bobId +
            R"(", "firstName": "Bob", "lastName": "B", "nickname": "bob", "password": ")" +
-           hash("bob-password") + R"(", "activated": false}]})";
+           hash("bob-password") +
+           R"(", "activated": false}, {"login": "carol@example.net", "id": ")" + carolId +
+           R"(", "firstName": "Carol", "lastName": "C", "nickname": "carol", "password": ")" +
+           hash("carol-password") + R"("}]})";
 }
 
 }  // namespace
@@ -52,13 +55,15 @@ void AppFixture::SetUp() {
     KTKeychainWrapper::setStore(secrets_);
 
     platform::Error error;
-    auto accounts = ombrel::server::AccountStore::fromJson(accountsJson(kAliceId, kBobId), &error);
+    auto accounts =
+        ombrel::server::AccountStore::fromJson(accountsJson(kAliceId, kBobId, kCarolId), &error);
     ASSERT_TRUE(accounts) << error.description;
     ombrel::server::ServerSettings serverSettings;
     serverSettings.port = 0;
     serverSettings.conferencePortFirst = 0;
     serverSettings.conferencePortLast = 0;
-    server_ = std::make_unique<ombrel::server::SessionServer>(serverSettings, std::move(*accounts));
+    server_ = std::make_unique<ombrel::server::SessionServer>(serverSettings, std::move(*accounts),
+                                                              serverMedia);
     ASSERT_TRUE(server_->start(&error)) << error.description;
     sessionSettings.defaultHostPort = server_->port();
     settings.defaultPort = server_->port();

@@ -27,6 +27,11 @@ class AppFixture : public UiTest {
     static constexpr const char* kBobLogin = "bob@example.org";
     static constexpr const char* kBobPassword = "bob-password";
     static constexpr const char* kBobId = "3F2504E0-4F89-41D3-9A0C-0305E82C3302";
+    // A second activated account, for a second user on a core of its own; its
+    // address is one no test adds to a profile.
+    static constexpr const char* kCarolLogin = "carol@example.net";
+    static constexpr const char* kCarolPassword = "carol-password";
+    static constexpr const char* kCarolId = "3F2504E0-4F89-41D3-9A0C-0305E82C3303";
 
     AppFixture();
     ~AppFixture() override;
@@ -64,6 +69,9 @@ class AppFixture : public UiTest {
     // needs it. Tests that show the pages share one, since the engine starts slowly.
     std::shared_ptr<WebProfile> webProfile;
     std::shared_ptr<ombrel::ui::UserNotificationCenter> notificationCenter;
+    // The media of the stand-in's conferences (none: joins carry no answer); a
+    // derived fixture may set it before SetUp().
+    std::shared_ptr<ombrel::server::ConferenceMediaMaker> serverMedia;
     int terminations = 0;
 
   private:

@@ -7,6 +7,7 @@
 #include "core/services/TimerService.h"
 #include "server/ServerIds.h"
 #include "tests/core/signalling/StartFixture.h"
+#include "tests/core/support/ScriptedRefusal.h"
 
 #include <algorithm>
 
@@ -14,15 +15,6 @@ namespace ombrel::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-ombrel::server::RequestAction refusalOnce() {
-    ombrel::server::RequestAction refusal;
-    refusal.kind = ombrel::server::RequestAction::Kind::Error;
-    refusal.error.MutableExtension(OMResponseRoot::not_authorized_error_response)
-        ->set_message("scripted");
-    refusal.times = 1;
-    return refusal;
-}
 
 class ConferenceStartTest : public StartFixture {
   protected:

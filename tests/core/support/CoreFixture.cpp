@@ -6,10 +6,9 @@
 #include "core/startup/CoreRegistration.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "server/AccountStore.h"
+#include "tests/core/support/LogInOutcome.h"
 #include "tests/server/TestClient.h"
 #include "toolkit/KTKeychainWrapper.h"
-
-#include <optional>
 
 namespace ombrel::testing {
 
@@ -123,23 +122,6 @@ void CoreFixture::setResponseTimeout(std::chrono::milliseconds timeout) {
     object<SessionSettings>()->responseTimeout = timeout;
 }
 
-namespace {
-
-// Waits for the one outcome of a log-in.
-class LogInOutcome final : public ConnectionDelegate {
-  public:
-    void connectionDidSucceedWithType(AuthenticationType /*type*/) override { succeeded = true; }
-    void connectionWithTypeDidFailedWithCause(AuthenticationType /*type*/,
-                                              std::int32_t failureCause) override {
-        cause = failureCause;
-    }
-
-    bool succeeded = false;
-    std::optional<std::int32_t> cause;
-};
-
-}  // namespace
-
 bool CoreFixture::logIn(const std::string& login, const std::string& password,
                         platform::Error* error) {
     return logInCore(container_, login, password, error);
@@ -155,8 +137,8 @@ bool CoreFixture::logInCore(platform::di::Container& core, const std::string& lo
                                                       controller->currentStateString()));
         return false;
     }
-    const bool told = runUntil([&] { return outcome->succeeded || outcome->cause.has_value(); },
-                               sessionSettings.responseTimeout * 4);
+    const bool told =
+        runUntil([&] { return outcome->told(); }, sessionSettings.responseTimeout * 4);
     if (outcome->succeeded) {
         return true;
     }
