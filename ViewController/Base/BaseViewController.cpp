@@ -16,6 +16,7 @@
 #include "ui_BaseViewController.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPalette>
 
 namespace {
@@ -49,8 +50,8 @@ void BaseViewController::layOutFrame() {
          {LayoutAttribute::Left, LayoutAttribute::Right, LayoutAttribute::Top}) {
         NSUITools::addEdgeConstraint(edge, this, ui_->headerView);
     }
-    NSUITools::addConstraint(LayoutAttribute::Height, ui_->headerView,
-                             static_cast<float>(ui_->headerView->height()));
+    headerHeight_ = NSUITools::addConstraint(LayoutAttribute::Height, ui_->headerView,
+                                             static_cast<float>(ui_->headerView->height()));
     NSUITools::addEdgeConstraint(LayoutAttribute::Left, this, ui_->headerLine);
     NSUITools::addEdgeConstraint(LayoutAttribute::Right, this, ui_->headerLine);
     NSUITools::addConstraint(LayoutAttribute::Top, ui_->headerLine, ui_->headerView,
@@ -192,6 +193,16 @@ bool BaseViewController::isReachable() const {
 
 void BaseViewController::hideHeaderLine() {
     ui_->headerLine->hide();
+}
+
+void BaseViewController::setHeaderHeight(double height) {
+    if (headerHeight_) {
+        headerHeight_->constant = height;
+    }
+    ui_->headerView->setVisible(height > 0);
+    if (QLayout* frame = layout()) {
+        frame->invalidate();
+    }
 }
 
 void BaseViewController::invitationReceived(const std::shared_ptr<Invitation>& /*invitation*/,

@@ -2,6 +2,7 @@
 
 #include "ViewController/Base/BaseViewDelegate.h"
 #include "ViewController/Base/PopupsDelegate.h"
+#include "ViewController/Layout/LayoutConstraint.h"
 #include "ViewController/Shell/PlatformViewController.h"
 #include "core/managers/ConferenceManagerDelegate.h"
 #include "core/managers/ConferenceManaging.h"
@@ -80,6 +81,8 @@ class BaseViewController : public QWidget,
     // The navigation delegate's answer, YES when it gives none.
     bool isReachable() const;
     void hideHeaderLine();
+    // A screen that draws its own header gives the frame's header less height, or none.
+    void setHeaderHeight(double height);
 
     // PlatformViewController: the screen is its own view.
     QWidget* view() override { return this; }
@@ -120,6 +123,7 @@ class BaseViewController : public QWidget,
     QPointer<MyPopupOver> myPopupOver_;
     QPointer<MyProgressHUD> myProgressHUD_;
     QPointer<QWidget> instructionView_;
+    LayoutConstraintRef headerHeight_;
     std::weak_ptr<BaseViewDelegate> delegate_;
     std::shared_ptr<ConferenceUser> user_;
     std::shared_ptr<ConferenceManaging> conferenceManager_;

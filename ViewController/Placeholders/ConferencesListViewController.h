@@ -8,7 +8,10 @@ namespace Ui {
 class ConferencesListViewController;
 }
 
-// The conference list inside the home screen, until it is built.
+class MyTabsView;
+
+// The scheduled conferences list of the home screen's "Scheduled" tab, until it is
+// built.
 class ConferencesListViewController : public PlaceholderScreen {
     Q_OBJECT
 
@@ -16,6 +19,14 @@ class ConferencesListViewController : public PlaceholderScreen {
     ConferencesListViewController();
     ~ConferencesListViewController() override;
 
+    void loadData() { record("loadData"); }
+    void updateActivityToOnAir() { record("updateActivityToOnAir"); }
+    void acquitMissedActivities() { record("acquitMissedActivities"); }
+    // The home screen's tabs, which the list switches between.
+    void setTabview(MyTabsView* tabView) { tabView_ = tabView; }
+    MyTabsView* tabview() const { return tabView_; }
+
   private:
     std::unique_ptr<Ui::ConferencesListViewController> ui_;
+    MyTabsView* tabView_ = nullptr;
 };

@@ -23,3 +23,17 @@ void ContactsListViewController::createSystemNotificationWithNickName(const std:
         {"Ombrel", "Invitation request", "from " + nickname, "Accept"},
         QStringLiteral("ombrel_notifications_invitations"));
 }
+
+void ContactsListViewController::addUserToInConferenceList(const std::string& userId) {
+    record("addUserToInConferenceList:" + userId);
+    inConferenceUsers_.push_back(userId);
+}
+
+void ContactsListViewController::clearInConferenceUserList() {
+    record("clearInConferenceUserList");
+    inConferenceUsers_.clear();
+}
+
+void ContactsListViewController::addGroup(const std::string& name) {
+    record("addGroup:" + name);
+}

@@ -16,7 +16,6 @@ int PlaceholderScreen::callCount(const std::string& name) const {
 }
 
 void PlaceholderScreen::setBaseViewDelegate(std::weak_ptr<BaseViewDelegate> delegate) {
-    record("setBaseViewDelegate");
     baseViewDelegate_ = std::move(delegate);
 }
 

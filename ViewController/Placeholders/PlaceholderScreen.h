@@ -2,6 +2,7 @@
 
 #include "ViewController/Base/BaseViewController.h"
 #include "ViewController/Base/BaseViewDelegate.h"
+#include "ViewController/Base/PopupsDelegate.h"
 
 #include <memory>
 #include <string>
@@ -24,6 +25,11 @@ class PlaceholderScreen : public BaseViewController {
     // The home screen, for the screens of the side area that it drives.
     void setBaseViewDelegate(std::weak_ptr<BaseViewDelegate> delegate);
     std::shared_ptr<BaseViewDelegate> baseViewDelegate() const { return baseViewDelegate_.lock(); }
+    // The screen that shows this one's popups (the home screen, for its tabs).
+    void setPopupsDelegate(std::weak_ptr<PopupsDelegate> delegate) {
+        popupsDelegate_ = std::move(delegate);
+    }
+    std::shared_ptr<PopupsDelegate> popupsDelegate() const { return popupsDelegate_.lock(); }
 
     void viewDidAppear() override;
     void hidePopup() override;
@@ -35,4 +41,5 @@ class PlaceholderScreen : public BaseViewController {
   private:
     std::vector<std::string> calls_;
     std::weak_ptr<BaseViewDelegate> baseViewDelegate_;
+    std::weak_ptr<PopupsDelegate> popupsDelegate_;
 };

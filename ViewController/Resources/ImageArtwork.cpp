@@ -6,8 +6,10 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace ombrel::tools {
 namespace {
@@ -90,6 +92,175 @@ void drawImageViewDropdown(QPainter& painter) {
     painter.drawPolyline(QPolygonF({QPointF(6, 8), QPointF(10, 12.5), QPointF(14, 8)}));
 }
 
+// The presence marks of the own profile: a disc in the presence's colour with the
+// sign of that presence in white, drawn `size` across.
+enum class PresenceMark { Available, Away, Busy, AppearOffline, LoggedOut };
+
+void drawPresence(QPainter& painter, PresenceMark mark, double size) {
+    const double centre = size / 2;
+    const double radius = size / 2 - 1;
+    QColor fill;
+    switch (mark) {
+        case PresenceMark::Available:
+            fill = ombrelGreenColor();
+            break;
+        case PresenceMark::Away:
+            fill = ombrelOrangeColor();
+            break;
+        case PresenceMark::Busy:
+            fill = ombrelRedColor();
+            break;
+        case PresenceMark::AppearOffline:
+        case PresenceMark::LoggedOut:
+            fill = ombrelMediumGreyColor();
+            break;
+    }
+    if (mark == PresenceMark::AppearOffline) {
+        // A ring: seen by nobody.
+        painter.setPen(QPen(fill, std::max(1.5, size / 8)));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(centre, centre), radius - size / 16, radius - size / 16);
+        return;
+    }
+    painter.setBrush(fill);
+    painter.drawEllipse(QPointF(centre, centre), radius, radius);
+    QPen sign(ombrelWhiteColor(), std::max(1.2, size / 9), Qt::SolidLine, Qt::RoundCap,
+              Qt::RoundJoin);
+    painter.setPen(sign);
+    painter.setBrush(Qt::NoBrush);
+    const double arm = radius * 0.5;
+    switch (mark) {
+        case PresenceMark::Available:
+            painter.drawPolyline(QPolygonF({QPointF(centre - arm, centre),
+                                            QPointF(centre - arm * 0.2, centre + arm * 0.7),
+                                            QPointF(centre + arm, centre - arm * 0.6)}));
+            break;
+        case PresenceMark::Away:
+            // The hands of a clock.
+            painter.drawPolyline(QPolygonF({QPointF(centre, centre - arm), QPointF(centre, centre),
+                                            QPointF(centre + arm * 0.8, centre + arm * 0.4)}));
+            break;
+        case PresenceMark::Busy:
+            painter.drawLine(QPointF(centre - arm, centre), QPointF(centre + arm, centre));
+            break;
+        case PresenceMark::LoggedOut:
+            // The power sign.
+            painter.drawArc(QRectF(centre - arm, centre - arm, 2 * arm, 2 * arm), 120 * 16,
+                            300 * 16);
+            painter.drawLine(QPointF(centre, centre - arm * 1.2), QPointF(centre, centre));
+            break;
+        case PresenceMark::AppearOffline:
+            break;
+    }
+}
+
+// An arrow leaving a door: the quit row of the presence picker.
+void drawQuit(QPainter& painter, double size) {
+    QPen pen(ombrelDarkGreyColor(), std::max(1.2, size / 10), Qt::SolidLine, Qt::RoundCap,
+             Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double s = size;
+    painter.drawPolyline(QPolygonF({QPointF(s * 0.55, s * 0.15), QPointF(s * 0.15, s * 0.15),
+                                    QPointF(s * 0.15, s * 0.85), QPointF(s * 0.55, s * 0.85)}));
+    painter.drawLine(QPointF(s * 0.4, s * 0.5), QPointF(s * 0.9, s * 0.5));
+    painter.drawPolyline(QPolygonF(
+        {QPointF(s * 0.72, s * 0.32), QPointF(s * 0.9, s * 0.5), QPointF(s * 0.72, s * 0.68)}));
+}
+
+// The icons of the home screen's bars and header, 20 across: grey, or green under the
+// pointer (the "_hover" twins).
+enum class BarIcon {
+    StartCall,
+    AddContact,
+    ScheduleCall,
+    AddGroup,
+    Filter,
+    Chat,
+    Settings,
+    Help,
+    Feedback
+};
+
+void drawBarIcon(QPainter& painter, BarIcon icon, const QColor& colour) {
+    QPen pen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    switch (icon) {
+        case BarIcon::StartCall: {
+            // A handset.
+            QPainterPath handset;
+            handset.moveTo(5, 3);
+            handset.lineTo(8, 3);
+            handset.lineTo(9, 7);
+            handset.lineTo(7, 8.5);
+            handset.cubicTo(8, 11, 9, 12, 11.5, 13);
+            handset.lineTo(13, 11);
+            handset.lineTo(17, 12);
+            handset.lineTo(17, 15);
+            handset.cubicTo(10, 16, 4, 10, 5, 3);
+            painter.drawPath(handset);
+            break;
+        }
+        case BarIcon::AddContact:
+        case BarIcon::AddGroup: {
+            painter.drawEllipse(QPointF(8, 6.5), 3, 3);
+            painter.drawArc(QRectF(2.5, 11, 11, 10), 0, 180 * 16);
+            if (icon == BarIcon::AddGroup) {
+                painter.drawEllipse(QPointF(13, 5.5), 2.4, 2.4);
+                painter.drawArc(QRectF(10, 9.5, 7, 7), 20 * 16, 140 * 16);
+            } else {
+                painter.drawLine(QPointF(15.5, 4), QPointF(15.5, 10));
+                painter.drawLine(QPointF(12.5, 7), QPointF(18.5, 7));
+            }
+            break;
+        }
+        case BarIcon::ScheduleCall:
+            painter.drawRoundedRect(QRectF(3, 4.5, 14, 12.5), 1.5, 1.5);
+            painter.drawLine(QPointF(3, 8.5), QPointF(17, 8.5));
+            painter.drawLine(QPointF(7, 2.5), QPointF(7, 5.5));
+            painter.drawLine(QPointF(13, 2.5), QPointF(13, 5.5));
+            painter.drawPoint(QPointF(7, 12));
+            painter.drawPoint(QPointF(10, 12));
+            painter.drawPoint(QPointF(13, 12));
+            break;
+        case BarIcon::Filter:
+            painter.drawPolygon(
+                QPolygonF({QPointF(3, 4), QPointF(17, 4), QPointF(11.5, 10.5), QPointF(11.5, 16),
+                           QPointF(8.5, 14.5), QPointF(8.5, 10.5)}));
+            break;
+        case BarIcon::Chat: {
+            QPainterPath bubble;
+            bubble.addRoundedRect(QRectF(2.5, 3.5, 15, 10), 3, 3);
+            painter.drawPath(bubble);
+            painter.drawPolyline(
+                QPolygonF({QPointF(6, 13.5), QPointF(5.5, 17), QPointF(9.5, 13.5)}));
+            break;
+        }
+        case BarIcon::Settings: {
+            // A gear: eight teeth around a ring.
+            for (int tooth = 0; tooth < 8; ++tooth) {
+                const double angle = tooth * std::numbers::pi / 4;
+                painter.drawLine(QPointF(10 + 5 * std::cos(angle), 10 + 5 * std::sin(angle)),
+                                 QPointF(10 + 7.5 * std::cos(angle), 10 + 7.5 * std::sin(angle)));
+            }
+            painter.drawEllipse(QPointF(10, 10), 5, 5);
+            painter.drawEllipse(QPointF(10, 10), 2, 2);
+            break;
+        }
+        case BarIcon::Help:
+            painter.drawEllipse(QPointF(10, 10), 7.5, 7.5);
+            painter.drawArc(QRectF(7.5, 5, 5, 5), -60 * 16, 240 * 16);
+            painter.drawLine(QPointF(11, 9.5), QPointF(10, 11.5));
+            painter.drawPoint(QPointF(10, 14.5));
+            break;
+        case BarIcon::Feedback:
+            painter.drawRoundedRect(QRectF(2.5, 4, 15, 11), 2, 2);
+            painter.drawPolyline(QPolygonF({QPointF(3, 5), QPointF(10, 10.5), QPointF(17, 5)}));
+            break;
+    }
+}
+
 }  // namespace
 
 std::vector<ImageArtwork> imageArtworks() {
@@ -120,6 +291,50 @@ std::vector<ImageArtwork> imageArtworks() {
                       }});
     images.push_back({"imageview_dropdown.png", "imageview_dropdown.png",
                       [] { return drawn(20, 20, drawImageViewDropdown); }});
+    const std::pair<PresenceMark, const char*> presences[] = {
+        {PresenceMark::Available, "statusOnlineProfile"},
+        {PresenceMark::Away, "statusAwayProfile"},
+        {PresenceMark::Busy, "statusBusyProfile"},
+        {PresenceMark::AppearOffline, "statusOfflineProfile"},
+        {PresenceMark::LoggedOut, "statusLogoutProfile"},
+    };
+    for (const auto& [mark, stem] : presences) {
+        const QString name = QString::fromLatin1(stem);
+        images.push_back({name + ".png", name + ".png", [mark = mark] {
+                              return drawn(14, 14,
+                                           [mark](QPainter& p) { drawPresence(p, mark, 14); });
+                          }});
+        images.push_back({name + "_big.png", name + "_big.png", [mark = mark] {
+                              return drawn(20, 20,
+                                           [mark](QPainter& p) { drawPresence(p, mark, 20); });
+                          }});
+    }
+    images.push_back({"Quit.png", "Quit.png",
+                      [] { return drawn(14, 14, [](QPainter& p) { drawQuit(p, 14); }); }});
+    const std::pair<BarIcon, const char*> icons[] = {
+        {BarIcon::StartCall, "startcall"},
+        {BarIcon::AddContact, "addContact"},
+        {BarIcon::ScheduleCall, "schedulecall"},
+        {BarIcon::AddGroup, "addGroup"},
+        {BarIcon::Filter, "filter"},
+        {BarIcon::Chat, "chat"},
+        {BarIcon::Settings, "settings"},
+        {BarIcon::Help, "help"},
+        {BarIcon::Feedback, "feedback"},
+    };
+    for (const auto& [icon, stem] : icons) {
+        const QString name = QString::fromLatin1(stem);
+        images.push_back({name, name + ".png", [icon = icon] {
+                              return drawn(20, 20, [icon](QPainter& p) {
+                                  drawBarIcon(p, icon, ombrelMediumGreyColor());
+                              });
+                          }});
+        images.push_back({name + "_hover", name + "_hover.png", [icon = icon] {
+                              return drawn(20, 20, [icon](QPainter& p) {
+                                  drawBarIcon(p, icon, ombrelGreenColor());
+                              });
+                          }});
+    }
     return images;
 }
 

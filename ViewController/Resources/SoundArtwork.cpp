@@ -83,12 +83,18 @@ std::vector<std::int16_t> reachingOut() {
     return toPcm(out);
 }
 
-std::vector<std::int16_t> incomingCall() {
+// Two rings of a two-tone bell, each `length` seconds, the second starting at `second`.
+std::vector<std::int16_t> twoRings(double length, double second, double low, double high,
+                                   double tremolo) {
     std::vector<double> out;
-    addRing(out, 0.0, 0.8, 660.0, 880.0, 16.0);
-    addRing(out, 1.1, 0.8, 660.0, 880.0, 16.0);
-    addSilence(out, 2.2);
+    addRing(out, 0.0, length, low, high, tremolo);
+    addRing(out, second, length, low, high, tremolo);
+    addSilence(out, 2.0 * second);
     return toPcm(out);
+}
+
+std::vector<std::int16_t> incomingCall() {
+    return twoRings(0.8, 1.1, 660.0, 880.0, 16.0);
 }
 
 std::vector<std::int16_t> invitationNotification() {
@@ -96,6 +102,28 @@ std::vector<std::int16_t> invitationNotification() {
     addNote(out, 0.00, 0.20, 1318.5, 12.0);
     addNote(out, 0.09, 0.20, 1661.2, 12.0);
     addNote(out, 0.18, 0.35, 1975.5, 9.0);
+    return toPcm(out);
+}
+
+// The incoming-call popup's ring: two rings of a brighter bell than the tremolo one,
+// once; the popup does not loop it.
+std::vector<std::int16_t> incomingCallNotification() {
+    return twoRings(0.6, 0.9, 784.0, 988.0, 20.0);
+}
+
+// Declining: two notes falling a fifth.
+std::vector<std::int16_t> decline() {
+    std::vector<double> out;
+    addNote(out, 0.00, 0.25, 880.0, 8.0);
+    addNote(out, 0.16, 0.40, 587.3, 7.0);
+    return toPcm(out);
+}
+
+// Answering later: one soft note repeated lower, as a "not now".
+std::vector<std::int16_t> answerLater() {
+    std::vector<double> out;
+    addNote(out, 0.00, 0.30, 659.3, 6.0);
+    addNote(out, 0.22, 0.45, 659.3 * 0.89, 5.0);
     return toPcm(out);
 }
 
@@ -108,6 +136,9 @@ std::vector<SoundArtwork> soundArtworks() {
         {"ombrel_reaching_out", reachingOut},
         {"ombrel_incoming_call_tremon", incomingCall},
         {"ombrel_notifications_invitations", invitationNotification},
+        {"ombrel_notif", incomingCallNotification},
+        {"ombrel_Decline", decline},
+        {"ombrel_Answer_Later", answerLater},
     };
 }
 

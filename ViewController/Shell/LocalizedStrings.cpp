@@ -59,6 +59,26 @@ const QHash<QString, QString>& englishTable() {
          "Press \"Change password\" to send the new password, or Cancel."},
         // The validating text field.
         {"required_key", "This field is required"},
+        // The home screen and its presence picker; the names of presences are
+        // capitalised where they are shown.
+        {"profile_place_holder_key", "What are you up to?"},
+        {"presence_logout_key", "log out"},
+        {"presence_available_key", "available"},
+        {"presence_away_key", "away"},
+        {"presence_busy_key", "busy"},
+        {"presence_appear_offline_key", "appear offline"},
+        {"presence_offline_key", "offline"},
+        {"quit_key", "quit"},
+        {"groups_default_group_key", "My contacts"},
+        // Calls from the home screen.
+        {"creating_conference_key", "Starting the call"},
+        {"error_conference_key", "The call could not start"},
+        {"error_message_conference_key", "The conference could not be started. Please try again."},
+        {"error_occured_title_key", "An error occurred"},
+        // The incoming-call popup.
+        {"conference_incoming_call_key", "Incoming call:"},
+        {"accept_invitation_key", "Accept"},
+        {"decline_invitation_key", "Decline"},
     };
     return table;
 }

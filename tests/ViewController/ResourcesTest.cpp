@@ -16,20 +16,37 @@ class ResourcesTest : public UiTest {};
 
 TEST_F(ResourcesTest, EveryNamedImageLoads) {
     struct Image {
-        const char* name;
+        QString name;
         QSize size;
     };
-    const std::vector<Image> images{
-        {"statusBar", {22, 22}},           {"wait4[1].png", {64, 50}},
-        {"wait4[2].png", {64, 50}},        {"wait4[3].png", {64, 50}},
-        {"wait4[4].png", {64, 50}},        {"wait4[5].png", {64, 50}},
-        {"wait4[6].png", {64, 50}},        {"wait4[7].png", {64, 50}},
-        {"disclosure_close", {13, 13}},    {"disclosure_open", {13, 13}},
-        {"defaultavatar.png", {128, 128}}, {"imageview_dropdown.png", {20, 20}},
+    std::vector<Image> images{
+        {"statusBar", {22, 22}},
+        {"wait4[1].png", {64, 50}},
+        {"wait4[2].png", {64, 50}},
+        {"wait4[3].png", {64, 50}},
+        {"wait4[4].png", {64, 50}},
+        {"wait4[5].png", {64, 50}},
+        {"wait4[6].png", {64, 50}},
+        {"wait4[7].png", {64, 50}},
+        {"disclosure_close", {13, 13}},
+        {"disclosure_open", {13, 13}},
+        {"defaultavatar.png", {128, 128}},
+        {"imageview_dropdown.png", {20, 20}},
+        {"Quit.png", {14, 14}},
     };
+    for (const char* presence : {"statusOnlineProfile", "statusAwayProfile", "statusBusyProfile",
+                                 "statusOfflineProfile", "statusLogoutProfile"}) {
+        images.push_back({QString(presence) + ".png", {14, 14}});
+        images.push_back({QString(presence) + "_big.png", {20, 20}});
+    }
+    for (const char* icon : {"startcall", "addContact", "schedulecall", "addGroup", "filter",
+                             "chat", "settings", "help", "feedback"}) {
+        images.push_back({icon, {20, 20}});
+        images.push_back({QString(icon) + "_hover", {20, 20}});
+    }
     for (const Image& image : images) {
         QPixmap loaded = ombrel::ui::imageNamed(image.name);
-        EXPECT_EQ(loaded.size(), image.size) << image.name;
+        EXPECT_EQ(loaded.size(), image.size) << image.name.toStdString();
     }
     EXPECT_NE(ombrel::ui::imageNamed("wait4[1].png").toImage(),
               ombrel::ui::imageNamed("wait4[2].png").toImage())
@@ -40,7 +57,8 @@ TEST_F(ResourcesTest, EveryNamedImageLoads) {
 
 TEST_F(ResourcesTest, EverySoundIsAWavOfOurOwnTones) {
     for (const char* name : {"ombrel_Login", "ombrel_Logout_Quit", "ombrel_reaching_out",
-                             "ombrel_incoming_call_tremon", "ombrel_notifications_invitations"}) {
+                             "ombrel_incoming_call_tremon", "ombrel_notifications_invitations",
+                             "ombrel_notif", "ombrel_Decline", "ombrel_Answer_Later"}) {
         SCOPED_TRACE(name);
         QByteArray data = ombrel::ui::soundDataNamed(name);
         ASSERT_FALSE(data.isEmpty());

@@ -2,13 +2,15 @@
 // loss, with the placeholders of the screens that are not built yet.
 #include "ViewController/App/AppDelegate.h"
 #include "ViewController/App/MainAreasView.h"
+#include "ViewController/Contacts/ContactsViewController.h"
+#include "ViewController/Contacts/PresenceListViewCell.h"
+#include "ViewController/Contacts/PresenceListViewController.h"
 #include "ViewController/Controls/KTMenuItemView.h"
 #include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
 #include "ViewController/Placeholders/ConferencesListViewController.h"
 #include "ViewController/Placeholders/ContactDetailsViewController.h"
 #include "ViewController/Placeholders/ContactsListViewController.h"
-#include "ViewController/Placeholders/ContactsViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "ViewController/Settings/SettingsViewController.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -49,9 +52,25 @@ class AppDelegateTest : public AppFixture {
     AppDelegate& app_() const { return const_cast<AppDelegateTest*>(this)->app(); }
 
     // Where the home screen stands, as after a log-in.
-    void showHome() {
-        app().displayContacts(nullptr);
+    void showHome(const std::shared_ptr<UserProfile>& profile = nullptr) {
+        app().displayContacts(profile);
         settle();
+    }
+    // The user's own profile, available.
+    std::shared_ptr<UserProfile> ownProfile() {
+        auto profile = container().object<UserProfile>();
+        profile->setNickName("alice");
+        profile->setPresence(PresenceListViewCell::kAvailable);
+        return profile;
+    }
+    // As the user does: the presence button's popover, then the row of `presence`.
+    void pickPresence(std::int32_t presence) {
+        const auto home = app().contactsViewController();
+        home->findChild<QPushButton*>("presenceButton")->click();
+        const auto& rows = PresenceListViewController::kPresences;
+        const auto row = std::find(rows.begin(), rows.end(), presence) - rows.begin();
+        QTest::mouseClick(home->presenceListViewController()->cellAtRow(static_cast<int>(row)),
+                          Qt::LeftButton);
     }
     void logInUser() { container().object<UserSessionHolder>()->setUserId(KTGUID::random()); }
     // The conference screen of a logged-in user, in the side area.
@@ -103,14 +122,15 @@ TEST_F(AppDelegateTest, WithTheShowWindowOptionOffTheWindowStaysClosedUntilAsked
 
 TEST_F(AppDelegateTest, TheHomeScreenTakesTheMainAreaAndEndsTheReconnectionBudget) {
     launch();
-    showHome();
+    const auto profile = ownProfile();
+    showHome(profile);
     const auto home = app().contactsViewController();
     ASSERT_TRUE(home);
     EXPECT_EQ(app().currentBaseViewController(), home);
     EXPECT_EQ(app().reconnectTries(), 0);
-    EXPECT_THAT(home->calls(), ElementsAre("restorePresenceState", "setProfile"));
-    EXPECT_THAT(home->contactsListViewController()->calls(), ElementsAre("viewDidAppear"));
-    EXPECT_THAT(home->conferencesListViewController()->calls(), ElementsAre("viewDidAppear"));
+    EXPECT_EQ(home->profile(), profile);
+    EXPECT_EQ(home->contactsListViewController()->callCount("viewDidAppear"), 1);
+    EXPECT_EQ(home->conferencesListViewController()->callCount("viewDidAppear"), 1);
     EXPECT_EQ(app().loginViewController()->parentWidget(), nullptr) << "faded out and removed";
     EXPECT_EQ(width(), 320);
 }
@@ -316,16 +336,19 @@ TEST_F(AppDelegateTest, TheNotificationButtonAcceptsTheRequestAndEveryActivation
 TEST_F(AppDelegateTest, SleepWakeAndPowerOffReachTheHomeScreen) {
     launch();
     power->sleep();  // before any home screen: nothing to tell
-    showHome();
+    const auto profile = ownProfile();
+    showHome(profile);
     const auto home = app().contactsViewController();
-    home->clearCalls();
     power->sleep();
+    EXPECT_EQ(profile->presence(), PresenceListViewCell::kAway);
     power->wake();
+    EXPECT_EQ(profile->presence(), PresenceListViewCell::kAvailable) << "restored";
     EXPECT_TRUE(app().needsToReconnect());
     EXPECT_EQ(app().reconnectTries(), 5);
     EXPECT_EQ(app().reconnectTime(), 5);
+    profile->setPresence(PresenceListViewCell::kBusy);
     power->powerOff();
-    EXPECT_THAT(home->calls(), ElementsAre("goesToSleep", "restorePresenceState", "savePresence"));
+    EXPECT_EQ(home->presenceSaved(), PresenceListViewCell::kBusy);
 }
 
 TEST_F(AppDelegateTest, TheRealLogindAdapterBringsSleepAndPowerOffWhileItsInhibitorHoldsBack) {
@@ -339,19 +362,23 @@ TEST_F(AppDelegateTest, TheRealLogindAdapterBringsSleepAndPowerOffWhileItsInhibi
         std::make_shared<platform::power::LogindPowerEvents>(bus.connect(QStringLiteral("client")));
     powerEvents = logind;
     launch();
-    showHome();
+    const auto profile = ownProfile();
+    showHome(profile);
     const auto home = app().contactsViewController();
-    home->clearCalls();
     EXPECT_EQ(login1.inhibitorsHeld(), 1);
 
     login1.announceSleep(true);
-    ASSERT_TRUE(processEventsUntil([&] { return home->callCount("goesToSleep") == 1; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return profile->presence() == PresenceListViewCell::kAway; }));
     EXPECT_EQ(login1.inhibitorsHeld(), 0) << "released once the handler has run";
     login1.announceSleep(false);
-    ASSERT_TRUE(processEventsUntil([&] { return home->callCount("restorePresenceState") == 1; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return profile->presence() == PresenceListViewCell::kAvailable; }));
     EXPECT_EQ(login1.inhibitorsHeld(), 1);
+    profile->setPresence(PresenceListViewCell::kBusy);
     login1.announceShutdown(true);
-    ASSERT_TRUE(processEventsUntil([&] { return home->callCount("savePresence") == 1; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return home->presenceSaved() == PresenceListViewCell::kBusy; }));
     ASSERT_TRUE(processEventsUntil([&] { return login1.inhibitorsHeld() == 0; }));
 }
 
@@ -397,19 +424,17 @@ TEST_F(AppDelegateTest, AReturnWithoutALossOrAWakeAloneSendsNoReconnection) {
     EXPECT_EQ(app().loginViewController()->callCount("reconnect"), 1) << "after a wake";
 }
 
-TEST_F(AppDelegateTest, TheHomeScreenOffersLogOutAndQuit) {
+TEST_F(AppDelegateTest, ThePresencePickerOffersLogOutAndQuit) {
     launch();
-    showHome();
-    auto* logoutButton = app().contactsViewController()->findChild<QPushButton*>("logoutButton");
-    ASSERT_NE(logoutButton, nullptr);
-    logoutButton->click();
+    showHome(ownProfile());
+    pickPresence(PresenceListViewCell::kLogOut);
     settle();
     EXPECT_EQ(app().currentBaseViewController(), app().loginViewController());
     EXPECT_THAT(app().loginViewController()->calls(), Contains("logout"));
     EXPECT_FALSE(app().contactsViewController()) << "released by unload";
 
-    showHome();
-    app().contactsViewController()->findChild<QPushButton*>("quitButton")->click();
+    showHome(ownProfile());
+    pickPresence(PresenceListViewCell::kQuit);
     ASSERT_TRUE(processEventsUntil([&] { return terminations == 1; }));
     EXPECT_FALSE(app().window()->isVisible());
     EXPECT_THAT(app().loginViewController()->calls(), Contains("syncLogout"));

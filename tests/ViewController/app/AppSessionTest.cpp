@@ -3,10 +3,10 @@
 // the interface checks and the network loss.
 #include "ViewController/App/AppDelegate.h"
 #include "ViewController/App/ControllerAppConnection.h"
+#include "ViewController/Contacts/ContactsViewController.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
-#include "ViewController/Placeholders/ContactsViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
 #include "core/connection-control/ConnectionController.h"
 #include "requests/Request.pb.h"

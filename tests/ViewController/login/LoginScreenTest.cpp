@@ -3,10 +3,10 @@
 // after a refusal, the automatic log-in of a second run and the forgotten password.
 // Each scenario ends with the check that no secret reached the log or a file.
 #include "ViewController/App/ControllerAppConnection.h"
+#include "ViewController/Contacts/ContactsViewController.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Login/LoginViewController.h"
-#include "ViewController/Placeholders/ContactsViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "core/connection-control/ConnectionController.h"

@@ -2,13 +2,13 @@
 // the log-in and asking for the network's page, and the Facebook and Google pages in
 // the real web engine against local HTTPS pages that stand in for the networks'
 // hosts. Each scenario ends with the check that no secret reached the log or a file.
+#include "ViewController/Contacts/ContactsViewController.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Login/FaceBookViewController.h"
 #include "ViewController/Login/FacebookSession.h"
 #include "ViewController/Login/GoogleViewController.h"
 #include "ViewController/Login/LoginPagesSettings.h"
 #include "ViewController/Login/LoginViewController.h"
-#include "ViewController/Placeholders/ContactsViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Web/PageAddress.h"
 #include "ViewController/Web/WebProfile.h"

@@ -1,8 +1,8 @@
 #include "tests/ViewController/settings/SettingsFixture.h"
 
+#include "ViewController/Contacts/ContactsViewController.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Login/LoginViewController.h"
-#include "ViewController/Placeholders/ContactsViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
 #include "core/services/ProfileService.h"
 
