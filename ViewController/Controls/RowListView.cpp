@@ -942,6 +942,18 @@ void RowListView::updateGeometries() {
     layoutRows();
 }
 
+void RowListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // A selected row that goes takes its selection with it. The item view would move
+    // the current row, and with it the single selection, to a neighbour the user never
+    // chose.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.parent() == parent && current.row() >= start &&
+        current.row() <= end) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void RowListView::scrollContentsBy(int dx, int dy) {
     QAbstractItemView::scrollContentsBy(dx, dy);
     layoutRows();

@@ -177,6 +177,7 @@ class RowListView : public QAbstractItemView {
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void updateGeometries() override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void scrollContentsBy(int dx, int dy) override;
     QSize viewportSizeHint() const override;
     void paintEvent(QPaintEvent* event) override;

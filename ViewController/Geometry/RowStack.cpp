@@ -33,7 +33,7 @@ void RowStack::erase(std::size_t at, std::size_t count) {
 void RowStack::setHeight(std::size_t row, double height) {
     if (row < heights_.size() && heights_[row] != height) {
         heights_[row] = height;
-        invalidateFrom(row + 1);
+        invalidateFrom(row);
     }
 }
 

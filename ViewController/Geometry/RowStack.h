@@ -34,6 +34,7 @@ class RowStack {
 
   private:
     void sumTopsUpTo(std::size_t row) const;
+    // The heights from `row` on changed: the tops below it are summed again.
     void invalidateFrom(std::size_t row);
 
     std::vector<double> heights_;
