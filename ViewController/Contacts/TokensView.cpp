@@ -95,9 +95,11 @@ void TokensView::setDatas(Contacts datas) {
     for (ContactPickerTokenView* token : tokens_) {
         token->show();
     }
-    // The user goes on typing where a confirmed address left the field.
+    // The user goes on typing where a confirmed address left the field, on a row that
+    // may have scrolled out of sight.
     if (inputHadFocus && inputTokenView_ != nullptr) {
         inputTokenView_->nameLabel()->textfield()->setFocus(Qt::OtherFocusReason);
+        ensureWidgetVisible(inputTokenView_, 0, 0);
     }
 }
 

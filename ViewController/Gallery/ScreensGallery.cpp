@@ -326,18 +326,21 @@ class PopoverPage : public GalleryPage {
         popover_ = new Popover(this);
         popover_->setContentView(durations);
         popover_->setContentSize(QSize(width, 4 * 24));
+        connect(button_, &QPushButton::clicked, this, [this] { showPopover(); });
     }
 
   protected:
     void showEvent(QShowEvent* event) override {
         GalleryPage::showEvent(event);
         // Once the window system has placed the page.
-        QTimer::singleShot(100, this, [this] {
-            popover_->showRelativeToRect(button_->rect(), button_, Popover::Edge::MaxY);
-        });
+        QTimer::singleShot(100, this, [this] { showPopover(); });
     }
 
   private:
+    void showPopover() {
+        popover_->showRelativeToRect(button_->rect(), button_, Popover::Edge::MaxY);
+    }
+
     NSButtonColor* button_ = nullptr;
     Popover* popover_ = nullptr;
 };
