@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,66 +133,107 @@ class TokensViewTest : public UiTest {
 
 enum class Act { None, AddFirstAgain, TypeAndReturn, ClickRemove };
 
+// The rows are counted from the top: the top of row r is 28 r - 25 from the content's.
 struct PickerCase {
     std::string what;
-    bool editable;
-    bool acceptInput;
-    std::vector<std::string> list;
+    bool editable = true;
+    bool acceptInput = false;
+    std::vector<std::string> list = {};
+    // The field is as wide as its first `fitting` tokens together, in whole points, and
+    // `extra` more (660 when none), and `height` high.
+    std::size_t fitting = 0;
+    int extra = 0;
+    int height = 100;
     Act act = Act::None;
     QString typed = {};
     std::size_t removed = 0;
-    // Afterwards.
-    std::vector<std::string> datas = {};
+    // Afterwards: the list (the given one when none), whether every token was made
+    // anew, what the owner was told, and where the tokens stand (not checked when none).
+    std::optional<std::vector<std::string>> datas = {};
     bool rebuilt = false;
     std::vector<std::string> deselected = {};
     std::size_t entered = 0;
+    std::vector<int> rows = {};
+    int contentHeight = 0;
 };
 
-TEST_F(TokensViewTest, TheListChangesOnlyByAddingAConfirmedAddressOrRemovingAToken) {
+TEST_F(TokensViewTest, TheListChangesByAConfirmedAddressOrARemoveButtonAndFlowsIntoRows) {
     const PickerCase cases[] = {
-        {"nothing given, with input: the input token alone", true, true, {}, Act::None},
-        {"the same object again rebuilds nothing",
-         true,
-         true,
-         {"Ada", "Alan"},
-         Act::AddFirstAgain,
-         {},
-         0,
-         {"Ada", "Alan"}},
-        {"Return on a text that is no address adds nothing",
-         true,
-         true,
-         {"Ada"},
-         Act::TypeAndReturn,
-         "ada@",
-         0,
-         {"Ada"}},
-        {"Return on two characters adds nothing", true, true, {}, Act::TypeAndReturn, "ab"},
-        {"Return on an address adds its token before the input token",
-         true,
-         true,
-         {"Ada"},
-         Act::TypeAndReturn,
-         "grace@example.org",
-         0,
-         {"Ada", "grace@example.org"},
-         true,
-         {},
-         1},
-        {"the remove button tells the owner, then the contact leaves",
-         true,
-         false,
-         {"Ada", "Alan"},
-         Act::ClickRemove,
-         {},
-         0,
-         {"Alan"},
-         true,
-         {"Ada"}},
+        {.what = "nothing given, with input: the input token alone",
+         .acceptInput = true,
+         .rows = {1},
+         .contentHeight = 100},
+        {.what = "the same object again rebuilds nothing",
+         .acceptInput = true,
+         .list = {"Ada", "Alan"},
+         .act = Act::AddFirstAgain},
+        {.what = "Return on a text that is no address adds nothing",
+         .acceptInput = true,
+         .list = {"Ada"},
+         .act = Act::TypeAndReturn,
+         .typed = "ada@"},
+        {.what = "Return on two characters adds nothing",
+         .acceptInput = true,
+         .act = Act::TypeAndReturn,
+         .typed = "ab"},
+        {.what = "Return on an address adds its token before the input token",
+         .acceptInput = true,
+         .list = {"Ada"},
+         .act = Act::TypeAndReturn,
+         .typed = "grace@example.org",
+         .datas = std::vector<std::string>{"Ada", "grace@example.org"},
+         .rebuilt = true,
+         .entered = 1},
+        {.what = "the remove button tells the owner, then the contact leaves",
+         .list = {"Ada", "Alan"},
+         .act = Act::ClickRemove,
+         .datas = std::vector<std::string>{"Alan"},
+         .rebuilt = true,
+         .deselected = {"Ada"}},
+        {.what = "one row",
+         .list = {"Ada", "Alan Turing"},
+         .fitting = 2,
+         .extra = 2,
+         .rows = {1, 1},
+         .contentHeight = 100},
+        {.what = "the third token starts a second row, 28 below",
+         .editable = false,
+         .list = {"Ada", "Alan", "Grace"},
+         .fitting = 2,
+         .extra = 2,
+         .rows = {1, 1, 2},
+         .contentHeight = 100},
+        {.what = "a first token as wide as the field leaves the first row empty",
+         .list = {"Ada Lovelace"},
+         .fitting = 1,
+         .height = 56,
+         .rows = {2},
+         .contentHeight = 56},
+        {.what = "the input token last, as wide as its placeholder",
+         .acceptInput = true,
+         .list = {"Ada"},
+         .fitting = 2,
+         .extra = 2,
+         .rows = {1, 1},
+         .contentHeight = 100},
+        {.what = "an empty field is one row high", .height = 20, .contentHeight = 28},
+        {.what = "or as high as the picker", .height = 60, .contentHeight = 60},
     };
     for (const PickerCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TokensView& picker = makePicker(c.editable, c.acceptInput, QSize(660, 100));
+        std::vector<float> widths;
+        for (const auto& name : c.list) {
+            widths.push_back(contactTokenWidth(name, c.editable));
+        }
+        if (c.acceptInput) {
+            widths.push_back(inputTokenWidth());
+        }
+        float fitting = 0;
+        for (std::size_t i = 0; i < c.fitting; ++i) {
+            fitting += widths[i];
+        }
+        const int fieldWidth = c.fitting > 0 ? static_cast<int>(fitting) + c.extra : 660;
+        TokensView& picker = makePicker(c.editable, c.acceptInput, QSize(fieldWidth, c.height));
         TokensView::Contacts given;
         for (const auto& name : c.list) {
             given.push_back(contact(name));
@@ -216,12 +258,13 @@ TEST_F(TokensViewTest, TheListChangesOnlyByAddingAConfirmedAddressOrRemovingATok
         }
         processEvents();
 
-        EXPECT_EQ(nickNames(picker.datas()), c.datas);
+        const std::vector<std::string> datas = c.datas.value_or(c.list);
+        EXPECT_EQ(nickNames(picker.datas()), datas);
         const auto& tokens = picker.tokenViews();
-        ASSERT_EQ(tokens.size(), c.datas.size() + (c.acceptInput ? 1 : 0));
-        for (std::size_t i = 0; i < c.datas.size(); ++i) {
+        ASSERT_EQ(tokens.size(), datas.size() + (c.acceptInput ? 1 : 0));
+        for (std::size_t i = 0; i < datas.size(); ++i) {
             EXPECT_FALSE(tokens[i]->isInput());
-            EXPECT_EQ(tokens[i]->contact()->nickName(), c.datas[i]);
+            EXPECT_EQ(tokens[i]->contact()->nickName(), datas[i]);
         }
         if (c.acceptInput) {
             ASSERT_EQ(picker.inputTokenView(), tokens.back());
@@ -242,6 +285,25 @@ TEST_F(TokensViewTest, TheListChangesOnlyByAddingAConfirmedAddressOrRemovingATok
         ASSERT_EQ(owner_->enteredFields.size(), c.entered);
         if (c.entered > 0) {
             EXPECT_EQ(owner_->enteredFields.front(), picker.inputTokenView()->nameLabel());
+        }
+
+        if (c.contentHeight > 0) {
+            EXPECT_EQ(picker.content()->height(), c.contentHeight);
+        }
+        if (c.contentHeight > 0 && c.contentHeight <= c.height) {
+            EXPECT_EQ(picker.content()->width(), fieldWidth) << "no scroll bar beside the rows";
+        }
+        if (!c.rows.empty()) {
+            ASSERT_EQ(tokens.size(), c.rows.size());
+        }
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            SCOPED_TRACE("token " + std::to_string(i));
+            // The token's own width() is its text's; its frame is its geometry's.
+            EXPECT_FLOAT_EQ(tokens[i]->width() + 20, widths[i]);
+            const QRect frame = tokens[i]->geometry();
+            EXPECT_EQ(frame.y(), 28 * c.rows[i] - 25);
+            EXPECT_EQ(frame.height(), 25);
+            EXPECT_NEAR(frame.width(), widths[i], 1.0);
         }
 
         delete picker_;
@@ -279,100 +341,6 @@ TEST_F(TokensViewTest, TheOwnerHearsEveryCheckOfTheTypedTextAndTheSameAddressTwi
               (std::vector<std::string>{"grace@example.org", "grace@example.org"}));
     EXPECT_NE(picker.datas()[0], picker.datas()[1]);
     EXPECT_FALSE(picker.bIsEmail()) << "the typed text went with its field";
-}
-
-// Rows of a picker 100 high: the top of row r is 28 r - 25 from the content's top.
-struct RowsCase {
-    std::string what;
-    bool editable;
-    bool acceptInput;
-    std::vector<std::string> list;
-    // The field is as wide as the first `fitting` tokens together, in whole points, and
-    // `extra` more.
-    std::size_t fitting;
-    int extra;
-    std::vector<int> rows;
-    int contentHeight;
-};
-
-TEST_F(TokensViewTest, TokensFlowIntoRowsTwentyEightApartMeasuredByTheirText) {
-    const RowsCase cases[] = {
-        {"one row", true, false, {"Ada", "Alan Turing"}, 2, 2, {1, 1}, 100},
-        {"the third token starts a second row",
-         false,
-         false,
-         {"Ada", "Alan", "Grace"},
-         2,
-         2,
-         {1, 1, 2},
-         100},
-        {"a first token as wide as the field leaves the first row empty",
-         true,
-         false,
-         {"Ada Lovelace"},
-         1,
-         0,
-         {2},
-         100},
-        {"the input token last, as wide as its placeholder",
-         true,
-         true,
-         {"Ada"},
-         2,
-         2,
-         {1, 1},
-         100},
-    };
-    for (const RowsCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<float> widths;
-        for (const auto& name : c.list) {
-            widths.push_back(contactTokenWidth(name, c.editable));
-        }
-        if (c.acceptInput) {
-            widths.push_back(inputTokenWidth());
-        }
-        float fitting = 0;
-        for (std::size_t i = 0; i < c.fitting; ++i) {
-            fitting += widths[i];
-        }
-        const int fieldWidth = static_cast<int>(fitting) + c.extra;
-        TokensView& picker = makePicker(c.editable, c.acceptInput, QSize(fieldWidth, 100));
-        TokensView::Contacts given;
-        for (const auto& name : c.list) {
-            given.push_back(contact(name));
-        }
-        picker.setDatas(given);
-
-        EXPECT_EQ(picker.content()->height(), c.contentHeight);
-        EXPECT_EQ(picker.content()->width(), fieldWidth);
-        const auto& tokens = picker.tokenViews();
-        ASSERT_EQ(tokens.size(), c.rows.size());
-        for (std::size_t i = 0; i < tokens.size(); ++i) {
-            SCOPED_TRACE("token " + std::to_string(i));
-            // The token's own width() is its text's; its frame is its geometry's.
-            EXPECT_FLOAT_EQ(tokens[i]->width() + 20, widths[i]);
-            const QRect frame = tokens[i]->geometry();
-            EXPECT_EQ(frame.y(), 28 * c.rows[i] - 25);
-            EXPECT_EQ(frame.height(), 25);
-            EXPECT_NEAR(frame.width(), widths[i], 1.0);
-        }
-        delete picker_;
-        picker_ = nullptr;
-        processEvents();
-    }
-}
-
-TEST_F(TokensViewTest, AnEmptyFieldIsOneRowHighOrAsHighAsThePicker) {
-    for (int pickerHeight : {20, 60}) {
-        SCOPED_TRACE(pickerHeight);
-        TokensView& picker = makePicker(true, false, QSize(300, pickerHeight));
-        picker.setDatas();
-        EXPECT_TRUE(picker.tokenViews().empty());
-        EXPECT_EQ(picker.content()->height(), std::max(28, pickerHeight));
-        delete picker_;
-        picker_ = nullptr;
-    }
 }
 
 }  // namespace
