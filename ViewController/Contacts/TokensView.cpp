@@ -85,6 +85,10 @@ void TokensView::setDatas(Contacts datas) {
             field.addValidationType(QString::fromLatin1(NSTextFieldColor::kValidateEmail),
                                     QString::fromLatin1(kNotAnEmailMessage));
             field.setValidationDelegate(inputValidation_);
+            // The owner's placeholder outlives the field it was given to.
+            if (!placeholder_.isNull()) {
+                field.setPlaceholder(placeholder_);
+            }
             token->validInput();
         } else {
             token->setContact(contact);
@@ -139,6 +143,7 @@ void TokensView::addContact(const std::shared_ptr<Contact>& contact) {
 
 void TokensView::setPlaceHolder(const QString& placeholder) {
     if (inputTokenView_ != nullptr) {
+        placeholder_ = placeholder;
         inputTokenView_->nameLabel()->setPlaceholder(placeholder);
     }
 }

@@ -70,7 +70,8 @@ class TokensView : public QScrollArea {
     // Appends the contact and makes the tokens anew, unless it is none or that very
     // object is in the list already.
     void addContact(const std::shared_ptr<Contact>& contact);
-    // The input field's placeholder; nothing while there is no input token.
+    // The input field's placeholder, also for the input tokens of later changes;
+    // nothing while there is no input token.
     void setPlaceHolder(const QString& placeholder);
     // Lets every token go.
     void removeAllTokens();
@@ -107,6 +108,7 @@ class TokensView : public QScrollArea {
     ContactPickerTokenView* inputTokenView_ = nullptr;
     std::shared_ptr<InputValidation> inputValidation_;
     std::weak_ptr<TokensViewDelegate> delegate_;
+    QString placeholder_;
     bool bIsEditable_ = false;
     bool bAcceptInput_ = false;
     bool bIsEmail_ = false;

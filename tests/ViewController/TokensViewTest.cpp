@@ -343,4 +343,19 @@ TEST_F(TokensViewTest, TheOwnerHearsEveryCheckOfTheTypedTextAndTheSameAddressTwi
     EXPECT_FALSE(picker.bIsEmail()) << "the typed text went with its field";
 }
 
+TEST_F(TokensViewTest, TheOwnersPlaceholderStaysThroughTheChangesThatFollow) {
+    TokensView& picker = makePicker(true, true, QSize(660, 100));
+    picker.setPlaceHolder("Enter emails addresses");
+    picker.setDatas();
+    auto placeholder = [&] {
+        return qobject_cast<QLineEdit*>(picker.inputTokenView()->nameLabel()->textfield())
+            ->placeholderText();
+    };
+    EXPECT_EQ(placeholder(), "Enter name or email address") << "none before an input token";
+    picker.setPlaceHolder("Enter emails addresses");
+    typeAndReturn("grace@example.org");
+    ASSERT_EQ(picker.datas().size(), 1u);
+    EXPECT_EQ(placeholder(), "Enter emails addresses");
+}
+
 }  // namespace
