@@ -9,6 +9,7 @@
 #include "ViewController/Controls/TextRecolouring.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "ViewController/Shell/LocalizedStrings.h"
+#include "ViewController/Sound/AudioDeviceChoice.h"
 #include "ViewController/Theme/Theme.h"
 #include "ViewController/Theme/ThemeColors.h"
 #include "core/model/ConferenceInfo.h"
@@ -130,7 +131,7 @@ std::shared_ptr<ombrel::ui::Sound> InvitationForConferenceViewController::loadSo
     auto sound = soundPlayer_ ? soundPlayer_->soundNamed(QString::fromLatin1(name)) : nullptr;
     if (sound) {
         // Nothing stored: the default output.
-        const auto stored = SettingsService::stringForKey(kRingingDeviceKey);
+        const auto stored = SettingsService::stringForKey(ombrel::ui::kAudioRingingUIDSelectedKey);
         sound->setPlaybackDeviceIdentifier(
             stored && stored->is_string() ? stored->get<std::string>() : std::string());
     }
@@ -232,10 +233,10 @@ void InvitationForConferenceViewController::display() {
     // The window the user is typing in, if any, keeps the keyboard.
     typingIn_ = QApplication::activeWindow();
     window_ = new MyWindow();
-    // Borderless and see-through around the rounded panel; it never becomes active,
-    // so the window the user types in keeps the keyboard.
-    window_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    window_->setAttribute(Qt::WA_TranslucentBackground);
+    // Borderless and see-through around the rounded panel.
+    window_->setStyleMask(MyWindow::kBorderless);
+    // It never becomes active, so the window the user types in keeps the keyboard.
+    window_->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     window_->setAttribute(Qt::WA_ShowWithoutActivating);
     window_->setContentView(content);
     window_->setFrame(frame, false);

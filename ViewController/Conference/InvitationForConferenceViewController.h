@@ -50,8 +50,6 @@ class InvitationForConferenceViewController
     static constexpr const char* kIncomingCallSound = "ombrel_notif";
     static constexpr const char* kDeclineSound = "ombrel_Decline";
     static constexpr const char* kLaterSound = "ombrel_Answer_Later";
-    // The user defaults key of the ringing output's unique id.
-    static constexpr const char* kRingingDeviceKey = "audioRingingUIDSelected";
 
     InvitationForConferenceViewController();
     ~InvitationForConferenceViewController() override;

@@ -443,23 +443,17 @@ void ContactsViewController::showPopoverAction() {
         return;
     }
     if (!presencePopover_) {
-        // Transient: a click outside closes it.
-        presencePopover_ = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
-        auto* layout = new QVBoxLayout(presencePopover_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        presenceListViewController_->setParent(presencePopover_);
-        layout->addWidget(presenceListViewController_);
-        presenceListViewController_->show();
+        presencePopover_ = new Popover(this);
+        presencePopover_->setContentView(presenceListViewController_);
     }
+    // The picker is as wide as its widest localized name.
+    presencePopover_->setContentSize(presenceListViewController_->size());
     QWidget* sender = ui_->presenceButton;
-    presencePopover_->resize(presenceListViewController_->size());
-    // Under the button, its left edges aligned.
-    presencePopover_->move(sender->mapToGlobal(QPoint(0, sender->height())));
-    presencePopover_->show();
+    presencePopover_->showRelativeToRect(sender->rect(), sender, Popover::Edge::MaxY);
 }
 
 bool ContactsViewController::isPresencePopoverShown() const {
-    return presencePopover_ && presencePopover_->isVisible();
+    return presencePopover_ && presencePopover_->isShown();
 }
 
 void ContactsViewController::presenceListWantChangePresence(std::int32_t presence) {
@@ -497,7 +491,7 @@ void ContactsViewController::presenceListWantChangePresence(std::int32_t presenc
             break;
     }
     if (presencePopover_) {
-        presencePopover_->hide();
+        presencePopover_->performClose();
     }
     updatePresenceLabel();
 }
@@ -649,6 +643,10 @@ bool ContactsViewController::isContextualContent(const QWidget* content) const {
 
 QWidget* ContactsViewController::contextualContent() const {
     return contextualPopup_ ? contextualPopup_->contentView() : nullptr;
+}
+
+TokensView* ContactsViewController::contactsTokensView() const {
+    return ui_->contactsTokensView;
 }
 
 void ContactsViewController::showContextualPopup(QWidget* anchor, QWidget* content) {

@@ -15,6 +15,7 @@
 #include "ViewController/Placeholders/ConferencesListViewController.h"
 #include "ViewController/Placeholders/ContactsListViewController.h"
 #include "ViewController/Placeholders/MeetingsListViewController.h"
+#include "ViewController/Popups/Popover.h"
 #include "ViewController/Popups/PopupContextualViewColor.h"
 #include "core/managers/ActivityManager.h"
 #include "core/managers/ActivityManagerDelegate.h"
@@ -37,6 +38,7 @@
 class Favorite;
 class NSButtonColor;
 class Profile;
+class TokensView;
 
 namespace Ui {
 class ContactsViewController;
@@ -170,6 +172,9 @@ class ContactsViewController : public BaseViewController,
     // The panel on show, and its content; none when no panel is open.
     PopupContextualViewColor* contextualPopup() const { return contextualPopup_; }
     QWidget* contextualContent() const;
+    // The token picker of the contacts picker panel: the contact list shows its
+    // selection there.
+    TokensView* contactsTokensView() const;
     // The screen popup of the schedule explanation, and its OK.
     void schedule();
     void okAction();
@@ -293,7 +298,7 @@ class ContactsViewController : public BaseViewController,
     std::int32_t futurePresence_ = 0;
     std::int32_t presenceSaved_ = 0;
     QPointer<PresenceListViewController> presenceListViewController_;
-    QPointer<QWidget> presencePopover_;
+    QPointer<Popover> presencePopover_;
     QPointer<MyTabsView> tabView_;
     QPointer<PopupContextualViewColor> contextualPopup_;
     bool favoritesHideRequest_ = false;

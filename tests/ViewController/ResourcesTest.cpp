@@ -33,6 +33,7 @@ TEST_F(ResourcesTest, EveryNamedImageLoads) {
         {"defaultavatar.png", {128, 128}},
         {"imageview_dropdown.png", {20, 20}},
         {"Quit.png", {14, 14}},
+        {"deleteContactPicker", {18, 18}},
     };
     for (const char* presence : {"statusOnlineProfile", "statusAwayProfile", "statusBusyProfile",
                                  "statusOfflineProfile", "statusLogoutProfile"}) {

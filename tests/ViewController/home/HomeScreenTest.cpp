@@ -5,6 +5,7 @@
 // that leave the screen, and the presence across sleep and wake.
 #include "ViewController/Contacts/PresenceListViewCell.h"
 #include "ViewController/Contacts/PresenceListViewController.h"
+#include "ViewController/Contacts/TokensView.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Controls/NSViewColor.h"
@@ -217,6 +218,7 @@ TEST_F(HomeScreenTest, ContextualPanelsToggleAndAnyOpenOneOnlyCloses) {
     button("contactFiltersButton")->click();
     home().displayContactsPicker();
     EXPECT_EQ(openPanel(), contactsPicker);
+    EXPECT_TRUE(home().contactsTokensView()->isVisible()) << "the panel shows the token picker";
     EXPECT_FALSE(barEnabled("tabBarContactsList"));
     home().hideContactsPicker();
     EXPECT_EQ(openPanel(), nullptr);

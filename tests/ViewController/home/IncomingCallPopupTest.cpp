@@ -8,6 +8,7 @@
 #include "ViewController/Conference/InvitationForConferenceViewController.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Settings/SettingsService.h"
+#include "ViewController/Sound/AudioDeviceChoice.h"
 #include "core/model/ConferenceInfo.h"
 #include "core/model/Contact.h"
 #include "core/model/Invitation.h"
@@ -141,7 +142,7 @@ TEST_F(IncomingCallPopupTest, ACallAndAScheduledCallReadAsSuchWithTheNameOnceThe
 
 TEST_F(IncomingCallPopupTest, ThePopupStandsBottomRightAndRingsOnTheRingingOutput) {
     SettingsService::setString(std::string("ringing-speaker"),
-                               std::string(Popup::kRingingDeviceKey));
+                               std::string(ombrel::ui::kAudioRingingUIDSelectedKey));
     auto popup = show(invitationFromCarol());
     MyWindow* window = popup->window();
     ASSERT_NE(window, nullptr);
