@@ -19,6 +19,8 @@
 #include <QLayout>
 #include <QPalette>
 
+#include <cmath>
+
 namespace {
 
 constexpr std::string_view kTag = "BaseViewController";
@@ -199,6 +201,8 @@ void BaseViewController::setHeaderHeight(double height) {
     if (headerHeight_) {
         headerHeight_->constant = height;
     }
+    // A constant height is the view's fixed height, which the frame's layout keeps.
+    ui_->headerView->setFixedHeight(static_cast<int>(std::lround(height)));
     ui_->headerView->setVisible(height > 0);
     if (QLayout* frame = layout()) {
         frame->invalidate();

@@ -57,7 +57,8 @@ PresenceListViewCell::PresenceListViewCell(QWidget* parent)
     ui_->line->changeColor(ombrelLightGreyColor());
     ui_->line->setCornerRadius(0);
     ui_->line->hide();
-    setType(type_);
+    // The row shows nothing of a presence until it is given one: the separator keeps
+    // the form's empty label.
 }
 
 PresenceListViewCell::~PresenceListViewCell() = default;

@@ -227,6 +227,14 @@ void ConstraintLayout::setGeometry(const QRect& rect) {
             }
             pin(horizontal, vertical, constraint->firstAttribute, value);
         }
+        // A constant width or height is the view's fixed size, zero among them: it is
+        // never traded for the size hint, as an unpinned empty size is.
+        if (!horizontal.size && widget->minimumWidth() == widget->maximumWidth()) {
+            horizontal.size = widget->maximumWidth();
+        }
+        if (!vertical.size && widget->minimumHeight() == widget->maximumHeight()) {
+            vertical.size = widget->maximumHeight();
+        }
         const QRect current = widget->geometry();
         const QSize hint = widget->sizeHint();
         auto [x, width] = resolve(horizontal, current.x(), current.width(), hint.width());

@@ -10,8 +10,8 @@
 // The Qt layout behind the constraints: it places the children of one widget from
 // the constraints that pin them to that widget or to other views, in the order the
 // children were first constrained. Per axis a child takes both edges when both are
-// pinned; otherwise its size (a width or height constraint, else its current size,
-// else its size hint) and whichever edge or centre is pinned.
+// pinned; otherwise its size (a width or height constraint or a fixed size, else its
+// current size, else its size hint) and whichever edge or centre is pinned.
 class ConstraintLayout final : public QLayout {
     Q_OBJECT
 

@@ -96,6 +96,25 @@ TEST_F(LayoutTest, EdgeConstantsWidthsAndRelativeViews) {
         << "a position needs a second view";
 }
 
+TEST_F(LayoutTest, AHeightCutToZeroStaysZeroAndTheViewBelowMovesUp) {
+    TestWindow window(QSize(300, 200));
+    auto* header = new QWidget(&window);
+    auto* title = new QLabel("Title", header);
+    NSUITools::addEdgeConstraint(LayoutAttribute::Top, header, title, 8);
+    auto* content = new QWidget(&window);
+    NSUITools::addEdgeConstraint(LayoutAttribute::Top, &window, header);
+    NSUITools::addConstraint(LayoutAttribute::Height, header, 60);
+    NSUITools::addConstraint(LayoutAttribute::Top, content, header, LayoutAttribute::Bottom, 0);
+    settle(window);
+    ASSERT_EQ(content->y(), 60);
+
+    header->setFixedHeight(0);
+    window.layout()->invalidate();
+    processEvents();
+    EXPECT_EQ(header->height(), 0) << "not the height its title would want";
+    EXPECT_EQ(content->y(), 0);
+}
+
 TEST_F(LayoutTest, AbsentViewsMakeNothingAndStrangersAreInstalledNowhere) {
     TestWindow window;
     auto* view = new QWidget(&window);

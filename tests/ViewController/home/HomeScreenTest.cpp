@@ -101,6 +101,9 @@ TEST_F(HomeScreenTest, ALogInTypedIntoTheFormShowsTheOwnProfileInTheHeader) {
     settle();
 
     EXPECT_EQ(home().profile(), ownProfile());
+    // Under no more than the frame's hidden one-point line.
+    EXPECT_LE(part("headerContainer")->mapTo(&home(), QPoint(0, 0)).y(), 1)
+        << "the screen's own header stands in place of the frame's";
     EXPECT_EQ(part<QLabel>("nickNameLabel")->text(), "alice");
     EXPECT_EQ(status(), "What are you up to?");
     EXPECT_EQ(presenceLabel(), "Available");

@@ -89,6 +89,9 @@ TEST_F(HomeScreenshots, TheHomeScreen) {
     type(*part<NSTextFieldColor>("groupNameTextField"), "Family");
     shootWindow("create-group-active");
     part<NSButtonColor>("addGroupButton")->click();
+    home().displayContactsPicker();
+    shootWindow("contacts-picker");
+    home().hideContactsPicker();
 
     // The presence picker in its popover, below the presence button.
     part<QPushButton>("presenceButton")->click();

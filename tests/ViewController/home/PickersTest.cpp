@@ -98,6 +98,7 @@ TEST_F(PickersTest, ThePresencePickerListsItsSevenRowsWithTheSeparatorThinAndBar
         } else {
             EXPECT_FALSE(cell->line()->isHidden());
             EXPECT_TRUE(cell->presenceImageView()->pixmap().isNull());
+            EXPECT_EQ(cell->presenceLabel()->text(), "") << "no name squeezed into the line";
         }
     }
     EXPECT_EQ(total, 147);
