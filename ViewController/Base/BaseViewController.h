@@ -41,7 +41,8 @@ class BaseViewController;
 // lookup of its class, after which its owner runs awakeFromNib. It belongs to whoever
 // holds its shared pointer (the core holds it weakly, as a delegate): an area that
 // shows its widget takes it out again before it lets the screen go. A widget that
-// ends inside its own signal goes with deleteLater; a job for the next turn or after
+// ends inside its own signal goes with deleteLater (a screen that lets go of itself
+// there, through animations::releaseLater); a job for the next turn or after
 // a delay runs through animations::after(owner, ...), which drops it with its owner.
 // ViewController/README.md has the whole pattern. Main thread only.
 class BaseViewController : public QWidget,

@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <gmock/gmock.h>
@@ -189,6 +190,23 @@ TEST_F(AppDelegateTest, AConferenceWithoutALoggedInUserIsTheMainScreenUntilItEnd
     EXPECT_FALSE(app().areas()->mainSpansWindow());
     EXPECT_EQ(app().currentBaseViewController(), app().loginViewController());
     EXPECT_EQ(width(), 320);
+}
+
+TEST_F(AppDelegateTest, AConferenceLeftByItsOwnButtonEndsAfterTheClickNotWithinIt) {
+    launch();
+    showHome();
+    // Held by the home and the navigation alone, which both let go of it on leaving.
+    const std::weak_ptr<ConferenceViewController> room = showConferenceInSide();
+    QPointer<QPushButton> leave = room.lock()->findChild<QPushButton*>("leaveButton");
+    ASSERT_TRUE(leave);
+
+    leave->click();
+    EXPECT_FALSE(room.expired());
+    EXPECT_FALSE(app().conferenceViewController());
+    EXPECT_FALSE(app().isSideDisplayed());
+    settle();
+    EXPECT_TRUE(room.expired());
+    EXPECT_FALSE(leave);
 }
 
 TEST_F(AppDelegateTest, AMaximiseWhileTheSideIsShownClosesTheSideInstead) {
