@@ -1,3 +1,4 @@
+#include "ViewController/App/MyWindow.h"
 #include "ViewController/Controls/CustomButtonCells.h"
 #include "ViewController/Controls/MyBox.h"
 #include "ViewController/Controls/MyClipView.h"
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,42 @@ class WindowClassesTest : public UiTest {
 void clickAt(QWidget& window, QWidget& target) {
     QPoint at = target.mapTo(&window, target.rect().center());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(WindowClassesTest, TheStyleMaskGivesTheFramesPartsAndZeroABorderlessTranslucentWindow) {
+    struct StyleCase {
+        unsigned mask;
+        Qt::WindowFlags present;
+        Qt::WindowFlags absent;
+        bool translucent;
+    };
+    const Qt::WindowFlags frame = Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    const StyleCase cases[] = {
+        {MyWindow::kBorderless, Qt::FramelessWindowHint, frame, true},
+        {MyWindow::kTitled | MyWindow::kClosable, Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+         Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
+         false},
+        {MyWindow::kMainWindowStyleMask, frame, Qt::FramelessWindowHint, false},
+    };
+    MyWindow window;
+    EXPECT_EQ(window.styleMask(), MyWindow::kMainWindowStyleMask) << "whatever it is asked";
+    EXPECT_EQ(window.windowFlags() & frame, frame);
+    EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
+    window.resize(200, 120);
+    window.show();
+    for (const StyleCase& c : cases) {
+        SCOPED_TRACE(c.mask);
+        window.setStyleMask(c.mask);
+        EXPECT_EQ(window.styleMask(), c.mask);
+        EXPECT_EQ(window.windowFlags() & c.present, c.present);
+        EXPECT_EQ(window.windowFlags() & c.absent, Qt::WindowFlags());
+        EXPECT_EQ(window.testAttribute(Qt::WA_TranslucentBackground), c.translucent);
+        EXPECT_TRUE(window.isVisible()) << "shown again in its new frame";
+        ASSERT_NE(window.windowHandle(), nullptr);
+        EXPECT_EQ(window.windowHandle()->requestedFormat().hasAlpha(), c.translucent);
+    }
+    EXPECT_TRUE(window.isZoomEnabled());
 }
 
 TEST_F(WindowClassesTest, BoxIgnoresClicksUntilItIsEnabled) {
