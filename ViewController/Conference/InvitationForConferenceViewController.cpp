@@ -2,12 +2,12 @@
 
 #include "ViewController/App/MyWindow.h"
 #include "ViewController/Avatar/AvatarViewController.h"
-#include "ViewController/Base/RequestResult.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSViewColor.h"
 #include "ViewController/Controls/NSViewLine.h"
 #include "ViewController/Controls/TextRecolouring.h"
 #include "ViewController/Settings/SettingsService.h"
+#include "ViewController/Shell/Animations.h"
 #include "ViewController/Shell/LocalizedStrings.h"
 #include "ViewController/Sound/AudioDeviceChoice.h"
 #include "ViewController/Theme/Theme.h"
@@ -15,6 +15,8 @@
 #include "core/model/ConferenceInfo.h"
 #include "core/model/Contact.h"
 #include "core/model/Invitation.h"
+#include "core/requests/ContactRequests.h"
+#include "core/requests/ProfileRequests.h"
 #include "core/requests/ProfileResults.h"
 #include "ui_InvitationForConferenceView.h"
 
@@ -53,7 +55,7 @@ InvitationForConferenceViewController::weakSelf() {
 
 void InvitationForConferenceViewController::registerRequestHandlers() {
     // An answer after the close finds the form gone with its window.
-    onRequestSuccess("LoadContacts", [this](const std::any&) {
+    onRequestSuccess<LoadContactsRequest>([this] {
         if (!view_) {
             return;
         }
@@ -70,20 +72,21 @@ void InvitationForConferenceViewController::registerRequestHandlers() {
             contact->loadProfile(weakSelf());
         }
     });
-    onRequestSuccess("LoadProfile", [this](const std::any& result) {
-        if (!view_) {
-            return;
-        }
-        auto contact = contactRepository ? contactRepository->contactWithId(inviterId()) : nullptr;
-        updateContactInformation(contact);
-        auto loaded = requestResultAs<ProfileLoadedResult>(result);
-        if (loaded && loaded->profile && avatarViewController_) {
-            avatarViewController_->setProfile(loaded->profile);
-        }
-    });
+    onRequestSuccess<LoadProfileRequest, ProfileLoadedResult>(
+        [this](const std::shared_ptr<ProfileLoadedResult>& loaded) {
+            if (!view_) {
+                return;
+            }
+            auto contact =
+                contactRepository ? contactRepository->contactWithId(inviterId()) : nullptr;
+            updateContactInformation(contact);
+            if (loaded->profile && avatarViewController_) {
+                avatarViewController_->setProfile(loaded->profile);
+            }
+        });
     // A contact or profile that does not load leaves the name line as it is.
-    onRequestFailure("LoadContacts", [](const platform::Error&) {});
-    onRequestFailure("LoadProfile", [](const platform::Error&) {});
+    onRequestFailure<LoadContactsRequest>([](const platform::Error&) {});
+    onRequestFailure<LoadProfileRequest>([](const platform::Error&) {});
 }
 
 void InvitationForConferenceViewController::setConferenceInvitation(
@@ -251,7 +254,7 @@ bool InvitationForConferenceViewController::eventFilter(QObject* watched, QEvent
     if (watched == window_ && event->type() == QEvent::WindowActivate && typingIn_ &&
         typingIn_ != window_) {
         QPointer<QWidget> back = typingIn_;
-        QTimer::singleShot(0, this, [back] {
+        ombrel::ui::animations::after(this, std::chrono::milliseconds(0), [back] {
             if (back) {
                 back->activateWindow();
             }

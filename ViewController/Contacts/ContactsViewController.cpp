@@ -20,6 +20,7 @@
 #include "core/model/Contact.h"
 #include "core/model/Profile.h"
 #include "core/model/UserProfile.h"
+#include "core/requests/ProfileRequests.h"
 #include "platform/log/Log.h"
 #include "ui_ContactsViewController.h"
 
@@ -27,7 +28,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -270,10 +270,9 @@ void ContactsViewController::makeAvatar() {
 }
 
 void ContactsViewController::registerRequestHandlers() {
-    onRequestSuccess("UpdatePresence",
-                     [this](const std::any&) { setProfilePresence(futurePresence_); });
+    onRequestSuccess<UpdatePresenceRequest>([this] { setProfilePresence(futurePresence_); });
     // A refused change leaves the presence set here.
-    onRequestFailure("UpdatePresence", [](const platform::Error&) {});
+    onRequestFailure<UpdatePresenceRequest>([](const platform::Error&) {});
 }
 
 QWidget* ContactsViewController::sideLine() const {
@@ -464,20 +463,21 @@ void ContactsViewController::presenceListWantChangePresence(std::int32_t presenc
             // picker with it.
             std::weak_ptr<BaseViewDelegate> shell = delegate();
             std::weak_ptr<ContactsViewController> self = weakAs<ContactsViewController>();
-            QTimer::singleShot(0, QCoreApplication::instance(), [shell, self, presence] {
-                auto navigation = shell.lock();
-                if (!navigation) {
-                    return;
-                }
-                if (presence == PresenceListViewCell::kLogOut) {
-                    navigation->logout();
-                } else {
-                    navigation->quit();
-                }
-                if (auto home = self.lock(); home && home->profile_) {
-                    home->setProfilePresence(presence);
-                }
-            });
+            ombrel::ui::animations::after(QCoreApplication::instance(),
+                                          std::chrono::milliseconds(0), [shell, self, presence] {
+                                              auto navigation = shell.lock();
+                                              if (!navigation) {
+                                                  return;
+                                              }
+                                              if (presence == PresenceListViewCell::kLogOut) {
+                                                  navigation->logout();
+                                              } else {
+                                                  navigation->quit();
+                                              }
+                                              if (auto home = self.lock(); home && home->profile_) {
+                                                  home->setProfilePresence(presence);
+                                              }
+                                          });
             break;
         }
         case PresenceListViewCell::kSeparator:
@@ -764,7 +764,7 @@ void ContactsViewController::showFavoritesDetails(const std::shared_ptr<Favorite
 void ContactsViewController::askHideFavoritesPicker() {
     favoritesHideRequest_ = true;
     const auto delay = settings_ ? settings_->favoritesHideDelay : std::chrono::milliseconds(200);
-    QTimer::singleShot(delay, this, [this] { hideFavoritesPicker(); });
+    ombrel::ui::animations::after(this, delay, [this] { hideFavoritesPicker(); });
 }
 
 void ContactsViewController::hideFavoritesPicker() {

@@ -1,7 +1,6 @@
 // The home screen's half that starts, receives and opens conferences: calls,
 // meet-nows, favourites, the demonstration, incoming invitations and the room.
 
-#include "ViewController/Base/RequestResult.h"
 #include "ViewController/Conference/InvitationForConferenceViewController.h"
 #include "ViewController/Contacts/ContactsViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
@@ -14,6 +13,7 @@
 #include "core/model/DemoConferenceActivity.h"
 #include "core/model/Favorite.h"
 #include "core/model/Invitation.h"
+#include "core/requests/ConferenceRequests.h"
 #include "core/requests/ConferenceResults.h"
 #include "platform/log/Log.h"
 #include "ui_ContactsViewController.h"
@@ -323,14 +323,11 @@ void ContactsViewController::acceptFailed() {
 }
 
 void ContactsViewController::registerConferenceResultHandlers() {
-    auto conferenceOf = [](const std::any& result) {
-        auto answer = requestResultAs<ConferenceResult>(result);
-        return answer ? answer->conference : nullptr;
-    };
-    auto startedConference = [this, conferenceOf](const std::any& result) {
+    using Started = std::shared_ptr<ConferenceResult>;
+    auto startedConference = [this](const Started& started) {
         hidePopup();
         openConferenceWindow();
-        giveConferenceToRoom(conferenceOf(result));
+        giveConferenceToRoom(started->conference);
         if (conferencesList_) {
             conferencesList_->updateActivityToOnAir();
         }
@@ -338,43 +335,44 @@ void ContactsViewController::registerConferenceResultHandlers() {
     auto startFailed = [this](const platform::Error&) {
         showConferenceError("error_conference_key");
     };
-    for (const char* type : {"CreateConference", "CreateMeetNow", "CreateConferenceFromMeet"}) {
-        onRequestSuccess(type, startedConference);
-        onRequestFailure(type, startFailed);
-    }
+    onRequestSuccess<CreateConferenceRequest, ConferenceResult>(startedConference);
+    onRequestFailure<CreateConferenceRequest>(startFailed);
+    onRequestSuccess<CreateMeetNowRequest, ConferenceResult>(startedConference);
+    onRequestFailure<CreateMeetNowRequest>(startFailed);
+    onRequestSuccess<CreateConferenceFromMeetRequest, ConferenceResult>(startedConference);
+    onRequestFailure<CreateConferenceFromMeetRequest>(startFailed);
 
-    onRequestSuccess("CreateDemoConference", [this, conferenceOf](const std::any& result) {
+    onRequestSuccess<CreateDemoConferenceRequest, ConferenceResult>([this](const Started& demo) {
         openConferenceWindow();
-        giveConferenceToRoom(conferenceOf(result));
+        giveConferenceToRoom(demo->conference);
         hidePopup();
     });
-    onRequestFailure("CreateDemoConference", [this](const platform::Error&) { hidePopup(); });
+    onRequestFailure<CreateDemoConferenceRequest>([this](const platform::Error&) { hidePopup(); });
 
-    onRequestSuccess("SwitchToConference", [this, conferenceOf](const std::any& result) {
+    onRequestSuccess<SwitchToConferenceRequest, ConferenceResult>([this](const Started& switched) {
         openConferenceWindow();
-        giveConferenceToRoom(conferenceOf(result));
+        giveConferenceToRoom(switched->conference);
         hidePopup();
         if (meetingsList_) {
             meetingsList_->reloadData();
         }
     });
-    onRequestFailure("SwitchToConference", [this](const platform::Error&) {
+    onRequestFailure<SwitchToConferenceRequest>([this](const platform::Error&) {
         showConferenceError("error_occured_title_key");
         if (meetingsList_) {
             meetingsList_->reloadData();
         }
     });
 
-    onRequestSuccess("AcceptInvitation", [this, conferenceOf](const std::any& result) {
-        acceptSucceeded(conferenceOf(result));
-    });
-    onRequestFailure("AcceptInvitation", [this](const platform::Error&) { acceptFailed(); });
-    for (const char* type : {"DeclineInvitation", "LaterInvitation"}) {
-        onRequestSuccess(type, [this](const std::any&) { hidePopup(); });
-        onRequestFailure(type, [this](const platform::Error&) { hidePopup(); });
-    }
+    onRequestSuccess<AcceptInvitationRequest, ConferenceResult>(
+        [this](const Started& accepted) { acceptSucceeded(accepted->conference); });
+    onRequestFailure<AcceptInvitationRequest>([this](const platform::Error&) { acceptFailed(); });
+    onRequestSuccess<DeclineInvitationRequest>([this] { hidePopup(); });
+    onRequestFailure<DeclineInvitationRequest>([this](const platform::Error&) { hidePopup(); });
+    onRequestSuccess<LaterInvitationRequest>([this] { hidePopup(); });
+    onRequestFailure<LaterInvitationRequest>([this](const platform::Error&) { hidePopup(); });
 
-    onRequestSuccess("CancelScheduledConference", [this](const std::any&) {
+    onRequestSuccess<CancelScheduledConferenceRequest>([this] {
         platform::log::info(kTag, "requestCancelScheduledConferenceDidSucceedWithResult");
         hidePopup();
         if (auto shell = navigation()) {
@@ -384,7 +382,7 @@ void ContactsViewController::registerConferenceResultHandlers() {
             conferencesList_->loadData();
         }
     });
-    onRequestFailure("CancelScheduledConference", [this](const platform::Error& error) {
+    onRequestFailure<CancelScheduledConferenceRequest>([this](const platform::Error& error) {
         platform::log::info(
             kTag, "requestCancelScheduledConferenceDidFailWithError:" + error.description);
         // Not cancelled: the details stay open, and the user hears why.

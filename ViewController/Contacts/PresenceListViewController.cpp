@@ -2,12 +2,12 @@
 
 #include "ViewController/Contacts/PresenceListViewCell.h"
 #include "ViewController/Controls/NSViewColor.h"
+#include "ViewController/Shell/Animations.h"
 #include "ui_PresenceListViewController.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -86,7 +86,7 @@ void PresenceListViewController::tableViewSelectionForProposedRow(int row) {
         delegate->presenceListWantChangePresence(kPresences[std::size_t(row)]);
     }
     QPointer<PickerTable> guarded(table);
-    QTimer::singleShot(deselectDelay_, table, [guarded] {
+    ombrel::ui::animations::after(table, deselectDelay_, [guarded] {
         if (guarded) {
             guarded->deselectAll();
         }

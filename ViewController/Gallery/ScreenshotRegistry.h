@@ -37,5 +37,8 @@ void registerControlGallery(ScreenshotRegistry& registry);
 void registerScreenGallery(ScreenshotRegistry& registry);
 // The token contact picker with sample contacts.
 void registerTokensGallery(ScreenshotRegistry& registry);
+// The home screen on each tab with its pickers, panels and banner, and the incoming-call
+// popup, over a client core that never connects.
+void registerHomeGallery(ScreenshotRegistry& registry);
 
 }  // namespace ombrel::ui

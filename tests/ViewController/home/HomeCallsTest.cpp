@@ -1,8 +1,8 @@
 // The calls begun from the home screen, in the application against the stand-in,
-// logged in as alice, with carol on a core of her own: each request's success and
+// logged in as alice, with grace on a core of her own: each request's success and
 // scripted failure and what the screen shows then, the room it opens and fills,
 // invitations into a running conference, favourites, the demonstration's date, the
-// news of conferences elsewhere, and carol's invitations with their answers.
+// news of conferences elsewhere, and grace's invitations with their answers.
 #include "ViewController/Conference/InvitationForConferenceViewController.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Placeholders/ConferenceDetailsViewController.h"
@@ -90,20 +90,20 @@ class HomeCallsTest : public HomeFixture {
         return homeWaits() ? home().myPopupOver()->mainTitleWaiting()->text() : QString();
     }
 
-    // A conference carol starts with alice, once alice's core has the invitation.
-    std::shared_ptr<Invitation> carolCallsAlice() {
-        if (!carolRecorder_) {
-            EXPECT_TRUE(logInCarol());
-            carolRecorder_ = std::make_shared<InvitationRecorder>();
-            carol().object<ConferenceManager>()->addDelegate(carolRecorder_);
+    // A conference grace starts with alice, once alice's core has the invitation.
+    std::shared_ptr<Invitation> graceCallsAlice() {
+        if (!graceRecorder_) {
+            EXPECT_TRUE(logInGrace());
+            graceRecorder_ = std::make_shared<InvitationRecorder>();
+            grace().object<ConferenceManager>()->addDelegate(graceRecorder_);
         }
-        const std::size_t told = carolRequests->count();
-        carol().object<ConferenceService>()->meetNowWithGuestIds({kAliceId}, {}, "", carolRequests);
-        EXPECT_TRUE(processEventsUntil([&] { return carolRequests->count() > told; }));
-        EXPECT_TRUE(carolRequests->last().succeeded());
-        auto created = carolRequests->last().resultAs<ConferenceResult>();
-        carolsConference = created ? created->conference : nullptr;
-        if (!carolsConference) {
+        const std::size_t told = graceRequests->count();
+        grace().object<ConferenceService>()->meetNowWithGuestIds({kAliceId}, {}, "", graceRequests);
+        EXPECT_TRUE(processEventsUntil([&] { return graceRequests->count() > told; }));
+        EXPECT_TRUE(graceRequests->last().succeeded());
+        auto created = graceRequests->last().resultAs<ConferenceResult>();
+        gracesConference = created ? created->conference : nullptr;
+        if (!gracesConference) {
             return nullptr;
         }
         EXPECT_TRUE(processEventsUntil([&] { return invitationOnShow() != nullptr; }));
@@ -111,24 +111,24 @@ class HomeCallsTest : public HomeFixture {
     }
     std::shared_ptr<Invitation> invitationOnShow() {
         const auto& popup = home().invitationController();
-        if (!popup || !popup->window() || !carolsConference) {
+        if (!popup || !popup->window() || !gracesConference) {
             return nullptr;
         }
         const auto& invitation = popup->conferenceInvitation();
-        return invitation && invitation->conferenceId() == carolsConference->confId() ? invitation
+        return invitation && invitation->conferenceId() == gracesConference->confId() ? invitation
                                                                                       : nullptr;
     }
-    std::int32_t aliceStatusForCarol() {
+    std::int32_t aliceStatusForGrace() {
         auto user =
-            carolsConference ? carolsConference->userWithId(*KTGUID::guidRef(kAliceId)) : nullptr;
+            gracesConference ? gracesConference->userWithId(*KTGUID::guidRef(kAliceId)) : nullptr;
         return user ? user->status() : -100;
     }
 
-    // A meet alice schedules with carol; its id once her activities list it.
+    // A meet alice schedules with grace; its id once her activities list it.
     std::string scheduleAMeet() {
         auto told = std::make_shared<ombrel::testing::RecordingRequestDelegate>();
         container().object<ConferenceService>()->createScheduledWithContacts(
-            {kCarolId}, {}, "Planning", 3'600'000, "", 1'900'000'000'000, told);
+            {kGraceId}, {}, "Planning", 3'600'000, "", 1'900'000'000'000, told);
         EXPECT_TRUE(processEventsUntil([&] { return told->count() == 1; }));
         std::string meetId;
         processEventsUntil([&] {
@@ -144,10 +144,10 @@ class HomeCallsTest : public HomeFixture {
         return meetId;
     }
 
-    std::shared_ptr<Conference> carolsConference;
+    std::shared_ptr<Conference> gracesConference;
 
   private:
-    std::shared_ptr<InvitationRecorder> carolRecorder_;
+    std::shared_ptr<InvitationRecorder> graceRecorder_;
 };
 
 TEST_F(HomeCallsTest, EachStartOpensTheRoomOnSuccessAndSaysSoOnFailure) {
@@ -164,9 +164,9 @@ TEST_F(HomeCallsTest, EachStartOpensTheRoomOnSuccessAndSaysSoOnFailure) {
     };
     const Case cases[] = {
         {"call", Root::kCreateConferenceRequestFieldNumber,
-         [this] { home().createConferenceWithUsers({kCarolId}); }, kStartError, true, true},
+         [this] { home().createConferenceWithUsers({kGraceId}); }, kStartError, true, true},
         {"meet-now with a mail", Root::kCreateMeetNowConferenceRequestFieldNumber,
-         [this] { home().createMeetNowWithUserIds({kCarolId}, {"guest@example.org"}, "Join us"); },
+         [this] { home().createMeetNowWithUserIds({kGraceId}, {"guest@example.org"}, "Join us"); },
          kStartError, true, true},
         {"scheduled meet", Root::kCreateConferenceFromMeetRequestFieldNumber,
          [this] {
@@ -220,7 +220,7 @@ TEST_F(HomeCallsTest, AMeetNowWithoutMailsIsACallAndNothingStartsWithoutAnybody)
     home().createConferenceWithUsers({});
     EXPECT_TRUE(homeShowsNoPopup()) << "nobody to call";
 
-    home().createMeetNowWithUserIds({kCarolId}, {}, std::nullopt);
+    home().createMeetNowWithUserIds({kGraceId}, {}, std::nullopt);
     EXPECT_EQ(waitingTitle(), "Starting the call");
     ASSERT_TRUE(processEventsUntil([&] { return roomShowsAConference(); }));
     EXPECT_EQ(received(Root::kCreateConferenceRequestFieldNumber), 1u);
@@ -228,15 +228,15 @@ TEST_F(HomeCallsTest, AMeetNowWithoutMailsIsACallAndNothingStartsWithoutAnybody)
 }
 
 TEST_F(HomeCallsTest, CallsIntoTheRunningConferenceInviteOnlyThoseNotInItAndShowNoPopup) {
-    home().createConferenceWithUsers({kCarolId});
+    home().createConferenceWithUsers({kGraceId});
     ASSERT_TRUE(processEventsUntil([&] { return roomShowsAConference(); }));
     const auto conference = roomConference();
-    ASSERT_TRUE(processEventsUntil([&] { return conference->users().count(kCarolId) == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return conference->users().count(kGraceId) == 1; }));
     const std::size_t creates = received(Root::kCreateConferenceRequestFieldNumber);
     const std::size_t invites = received(Root::kInviteUserRequestFieldNumber);
 
-    // Carol is in already: one invitation with nobody in it.
-    home().createConferenceWithUsers({kCarolId});
+    // Grace is in already: one invitation with nobody in it.
+    home().createConferenceWithUsers({kGraceId});
     EXPECT_TRUE(homeShowsNoPopup());
     ASSERT_TRUE(processEventsUntil(
         [&] { return received(Root::kInviteUserRequestFieldNumber) == invites + 1; }));
@@ -245,7 +245,7 @@ TEST_F(HomeCallsTest, CallsIntoTheRunningConferenceInviteOnlyThoseNotInItAndShow
     EXPECT_EQ(invite.request.GetExtension(Root::invite_user_request).guest_users_size(), 0);
 
     // A meet-now with a mail invites the users alone, into the same conference.
-    home().createMeetNowWithUserIds({kCarolId, kBobId}, {"guest@example.org"}, "Join us");
+    home().createMeetNowWithUserIds({kGraceId, kBobId}, {"guest@example.org"}, "Join us");
     EXPECT_TRUE(homeShowsNoPopup());
     ASSERT_TRUE(processEventsUntil(
         [&] { return received(Root::kInviteUserRequestFieldNumber) == invites + 2; }));
@@ -260,11 +260,11 @@ TEST_F(HomeCallsTest, CallsIntoTheRunningConferenceInviteOnlyThoseNotInItAndShow
 }
 
 TEST_F(HomeCallsTest, TheRoomReportsItsPeopleAndItsClosingClearsThemWhateverTheLeaveDid) {
-    home().createConferenceWithUsers({kCarolId});
+    home().createConferenceWithUsers({kGraceId});
     ASSERT_TRUE(processEventsUntil([&] { return roomShowsAConference(); }));
     auto contacts = home().contactsListViewController();
-    home().userWithIdHasBeenAddedToConference(kCarolId);
-    EXPECT_THAT(contacts->inConferenceUsers(), ElementsAre(kCarolId));
+    home().userWithIdHasBeenAddedToConference(kGraceId);
+    EXPECT_THAT(contacts->inConferenceUsers(), ElementsAre(kGraceId));
 
     // The stand-in refuses the leave: the room is closed all the same.
     refuseNext(Root::kLeaveConferenceRequestFieldNumber);
@@ -274,9 +274,9 @@ TEST_F(HomeCallsTest, TheRoomReportsItsPeopleAndItsClosingClearsThemWhateverTheL
     EXPECT_THAT(contacts->inConferenceUsers(), IsEmpty());
 
     // A demonstration given to a room that held another conference counts its own.
-    home().createConferenceWithUsers({kCarolId});
+    home().createConferenceWithUsers({kGraceId});
     ASSERT_TRUE(processEventsUntil([&] { return roomShowsAConference(); }));
-    home().userWithIdHasBeenAddedToConference(kCarolId);
+    home().userWithIdHasBeenAddedToConference(kGraceId);
     contacts->clearCalls();
     home().startDemo();
     ASSERT_TRUE(processEventsUntil([&] {
@@ -325,13 +325,13 @@ TEST_F(HomeCallsTest, FavouritesCallTheirContactsOrOpenWhatTheirKindSays) {
     };
 
     // Another kind, and the information of several contacts: nothing.
-    home().callFavorite(favourite(4, {contact(kCarolId)}));
-    home().infoFavorite(favourite(0, {contact(kCarolId), contact(kBobId)}));
+    home().callFavorite(favourite(4, {contact(kGraceId)}));
+    home().infoFavorite(favourite(0, {contact(kGraceId), contact(kBobId)}));
     settle();
     EXPECT_TRUE(homeShowsNoPopup());
     EXPECT_FALSE(app().isSideDisplayed());
 
-    home().infoFavorite(favourite(0, {contact(kCarolId)}));
+    home().infoFavorite(favourite(0, {contact(kGraceId)}));
     settle();
     EXPECT_TRUE(app().isSideDisplayed()) << "the contact's details";
     app().closeSideView();
@@ -349,23 +349,23 @@ TEST_F(HomeCallsTest, FavouritesCallTheirContactsOrOpenWhatTheirKindSays) {
 
     // A contact without a user id stays out of the call.
     // The call's guests are invited once its conference is joined.
-    home().callFavorite(favourite(1, {contact(nullptr), contact(kCarolId)}));
+    home().callFavorite(favourite(1, {contact(nullptr), contact(kGraceId)}));
     ASSERT_TRUE(processEventsUntil([&] { return roomShowsAConference(); }));
     ASSERT_TRUE(
         processEventsUntil([&] { return received(Root::kInviteUserRequestFieldNumber) == 1; }));
     const auto invite = server().journal().entriesOfKind(Root::kInviteUserRequestFieldNumber)[0];
     ASSERT_EQ(invite.request.GetExtension(Root::invite_user_request).guest_users_size(), 1);
     EXPECT_EQ(invite.request.GetExtension(Root::invite_user_request).guest_users(0),
-              KTGUID::dataWithGUID(*KTGUID::guidRef(kCarolId)));
+              KTGUID::dataWithGUID(*KTGUID::guidRef(kGraceId)));
     leaveRoom();
 }
 
 TEST_F(HomeCallsTest, JoiningALiveConferenceOpensItsRoomOrSaysWhyNot) {
     for (const bool fails : {true, false}) {
         SCOPED_TRACE(fails ? "refused" : "joined");
-        ASSERT_TRUE(carolCallsAlice());
+        ASSERT_TRUE(graceCallsAlice());
         auto activity = container().object<ConferenceActivityRepository>()->activeActivityWithId(
-            carolsConference->confId()->string());
+            gracesConference->confId()->string());
         ASSERT_TRUE(activity);
         home().meetingsListViewController()->clearCalls();
         if (fails) {
@@ -382,7 +382,7 @@ TEST_F(HomeCallsTest, JoiningALiveConferenceOpensItsRoomOrSaysWhyNot) {
             home().invitationController()->close();
         } else {
             ASSERT_TRUE(roomShowsAConference());
-            EXPECT_EQ(roomConference()->confId(), carolsConference->confId());
+            EXPECT_EQ(roomConference()->confId(), gracesConference->confId());
             EXPECT_TRUE(homeShowsNoPopup());
             leaveRoom();
         }
@@ -438,7 +438,7 @@ TEST_F(HomeCallsTest, NewsOfAConferenceElsewhereClosesOnlyTheRingingPopupOfThatC
         SCOPED_TRACE(row.name);
         auto invitation = container().object<Invitation>();
         invitation->setConferenceId(KTGUID::random());
-        invitation->setInviter(*KTGUID::guidRef(kCarolId));
+        invitation->setInviter(*KTGUID::guidRef(kGraceId));
         home().invitationReceived(invitation, std::chrono::system_clock::now());
         const auto popup = home().invitationController();
         ASSERT_TRUE(popup && popup->window());
@@ -477,8 +477,8 @@ TEST_F(HomeCallsTest, ASecondInvitationClosesTheFirstPopupUnanswered) {
     EXPECT_EQ(received(Root::kLaterInvitationRequestFieldNumber), 0u);
 }
 
-TEST_F(HomeCallsTest, CarolsCallRingsAndAliceAcceptsIntoARoomThatOpensFirst) {
-    auto invitation = carolCallsAlice();
+TEST_F(HomeCallsTest, GracesCallRingsAndAliceAcceptsIntoARoomThatOpensFirst) {
+    auto invitation = graceCallsAlice();
     ASSERT_TRUE(invitation);
     const auto popup = home().invitationController();
     EXPECT_FALSE(room()) << "no room before the answer";
@@ -489,14 +489,14 @@ TEST_F(HomeCallsTest, CarolsCallRingsAndAliceAcceptsIntoARoomThatOpensFirst) {
     EXPECT_FALSE(roomConference()) << "and fills when the accept succeeds";
     EXPECT_TRUE(homeWaits());
     ASSERT_TRUE(processEventsUntil([&] { return roomShowsAConference(); }));
-    EXPECT_EQ(roomConference()->confId(), carolsConference->confId());
+    EXPECT_EQ(roomConference()->confId(), gracesConference->confId());
     EXPECT_TRUE(homeShowsNoPopup());
     leaveRoom();
 }
 
 TEST_F(HomeCallsTest, ARefusedAcceptClosesTheEmptyRoomOrLeavesTheRunningOne) {
     // The room empty: the shell closes it.
-    auto invitation = carolCallsAlice();
+    auto invitation = graceCallsAlice();
     ASSERT_TRUE(invitation);
     refuseNext(Root::kJoinConferenceRequestFieldNumber);
     home().userDidAcceptInvitation(invitation);
@@ -510,7 +510,7 @@ TEST_F(HomeCallsTest, ARefusedAcceptClosesTheEmptyRoomOrLeavesTheRunningOne) {
     home().createConferenceWithUsers({kBobId});
     ASSERT_TRUE(processEventsUntil([&] { return roomShowsAConference(); }));
     const auto running = room();
-    invitation = carolCallsAlice();
+    invitation = graceCallsAlice();
     ASSERT_TRUE(invitation);
     refuseNext(Root::kJoinConferenceRequestFieldNumber);
     home().userDidAcceptInvitation(invitation);
@@ -518,10 +518,12 @@ TEST_F(HomeCallsTest, ARefusedAcceptClosesTheEmptyRoomOrLeavesTheRunningOne) {
     ASSERT_TRUE(processEventsUntil([&] { return !app().conferenceViewController(); }));
     EXPECT_THAT(running->calls(), Contains("leaveConferenceAction"));
     EXPECT_TRUE(homeShowsNoPopup());
+    // The shell's fade of the closed room ends before the application goes.
+    settle();
 }
 
 TEST_F(HomeCallsTest, AnAcceptAnsweredAfterTheRoomClosedLeavesTheConference) {
-    auto invitation = carolCallsAlice();
+    auto invitation = graceCallsAlice();
     ASSERT_TRUE(invitation);
     const std::size_t leaves = received(Root::kLeaveConferenceRequestFieldNumber);
     home().userDidAcceptInvitation(invitation);
@@ -536,12 +538,12 @@ TEST_F(HomeCallsTest, AnAcceptAnsweredAfterTheRoomClosedLeavesTheConference) {
     EXPECT_TRUE(homeShowsNoPopup());
 }
 
-TEST_F(HomeCallsTest, DeclineAndLaterReachCarolAndOnlyHidePopupsWhateverTheAnswer) {
+TEST_F(HomeCallsTest, DeclineAndLaterReachGraceAndOnlyHidePopupsWhateverTheAnswer) {
     struct Case {
         const char* name;
         const char* button;
         int kind;
-        std::int32_t carolSees;
+        std::int32_t graceSees;
         const char* sound;
     };
     const Case cases[] = {
@@ -553,7 +555,7 @@ TEST_F(HomeCallsTest, DeclineAndLaterReachCarolAndOnlyHidePopupsWhateverTheAnswe
     for (const bool fails : {false, true}) {
         for (const Case& row : cases) {
             SCOPED_TRACE(std::string(row.name) + (fails ? ", refused" : ""));
-            ASSERT_TRUE(carolCallsAlice());
+            ASSERT_TRUE(graceCallsAlice());
             const auto popup = home().invitationController();
             if (fails) {
                 refuseNext(row.kind);
@@ -573,7 +575,7 @@ TEST_F(HomeCallsTest, DeclineAndLaterReachCarolAndOnlyHidePopupsWhateverTheAnswe
             ASSERT_TRUE(processEventsUntil([&] { return homeShowsNoPopup(); }));
             if (!fails) {
                 EXPECT_TRUE(
-                    processEventsUntil([&] { return aliceStatusForCarol() == row.carolSees; }));
+                    processEventsUntil([&] { return aliceStatusForGrace() == row.graceSees; }));
             }
             sound->finish();
         }

@@ -49,8 +49,8 @@ void HomeFixture::SetUp() {
 }
 
 void HomeFixture::TearDown() {
-    if (carolWired_) {
-        carolCore_.object<SessionStore>()->endSession();
+    if (graceWired_) {
+        graceCore_.object<SessionStore>()->endSession();
     }
     SettingsFixture::TearDown();
 }
@@ -90,16 +90,16 @@ std::vector<OMPresenceStatus> HomeFixture::presencesSent() {
     return sent;
 }
 
-bool HomeFixture::logInCarol() {
-    if (!carolWired_) {
-        carolCore_.registerInstance<ConferenceMediaFactory>(
-            std::make_shared<ScriptedMediaFactory>(carolMedia));
-        carolCore_.registerInstance<ombrel::ui::SoundPlayer>(carolSounds);
-        wireCore(carolCore_);
-        carolWired_ = true;
+bool HomeFixture::logInGrace() {
+    if (!graceWired_) {
+        graceCore_.registerInstance<ConferenceMediaFactory>(
+            std::make_shared<ScriptedMediaFactory>(graceMedia));
+        graceCore_.registerInstance<ombrel::ui::SoundPlayer>(graceSounds);
+        wireCore(graceCore_);
+        graceWired_ = true;
     }
     auto outcome = std::make_shared<LogInOutcome>();
-    if (!carolCore_.object<ConnectionController>()->loginWithUsername(kCarolLogin, kCarolPassword,
+    if (!graceCore_.object<ConnectionController>()->loginWithUsername(kGraceLogin, kGracePassword,
                                                                       outcome)) {
         return false;
     }
@@ -107,11 +107,11 @@ bool HomeFixture::logInCarol() {
     return outcome->succeeded;
 }
 
-void HomeFixture::befriendAliceAndCarol() {
+void HomeFixture::befriendAliceAndGrace() {
     auto wire = [](const char* id) { return KTGUID::dataWithGUID(*KTGUID::guidRef(id)); };
-    TestClient carolClient(server().port());
-    ASSERT_TRUE(carolClient.logIn(kCarolLogin, kCarolPassword));
-    ASSERT_TRUE(carolClient.request([&](OMRequest& request) {
+    TestClient graceClient(server().port());
+    ASSERT_TRUE(graceClient.logIn(kGraceLogin, kGracePassword));
+    ASSERT_TRUE(graceClient.request([&](OMRequest& request) {
         request.MutableExtension(OMRequestRoot::contact_subscription_request)
             ->set_contact_id(wire(kAliceId));
     }));
@@ -119,7 +119,7 @@ void HomeFixture::befriendAliceAndCarol() {
     ASSERT_TRUE(aliceClient.logIn(kAliceLogin, kAlicePassword));
     ASSERT_TRUE(aliceClient.request([&](OMRequest& request) {
         request.MutableExtension(OMRequestRoot::accept_contact_subscription_request)
-            ->set_contact_id(wire(kCarolId));
+            ->set_contact_id(wire(kGraceId));
     }));
 }
 

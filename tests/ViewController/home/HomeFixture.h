@@ -20,9 +20,9 @@ namespace ombrel::testing {
 
 // The application as app/ wires it against the stand-in, launched, with recorded
 // media in place of the engine and the home screen's intervals shortened. A test logs
-// alice in (logInAsAlice) to reach the home screen; carol is a second user on a
+// alice in (logInAsAlice) to reach the home screen; grace is a second user on a
 // client core of her own, with her own recorded media and sound player, once
-// logInCarol() has logged her in.
+// logInGrace() has logged her in.
 class HomeFixture : public SettingsFixture {
   protected:
     HomeFixture();
@@ -44,22 +44,22 @@ class HomeFixture : public SettingsFixture {
     // The presences the stand-in received, in order, as the wire carries them.
     std::vector<OMPresenceStatus> presencesSent();
 
-    bool logInCarol();
-    // On the stand-in, before alice's client logs in: carol asks, alice accepts.
-    void befriendAliceAndCarol();
-    platform::di::Container& carol() { return carolCore_; }
+    bool logInGrace();
+    // On the stand-in, before alice's client logs in: grace asks, alice accepts.
+    void befriendAliceAndGrace();
+    platform::di::Container& grace() { return graceCore_; }
 
     std::shared_ptr<MediaScript> media = std::make_shared<MediaScript>();
-    std::shared_ptr<MediaScript> carolMedia = std::make_shared<MediaScript>();
-    std::shared_ptr<FakeSoundPlayer> carolSounds = std::make_shared<FakeSoundPlayer>();
-    std::shared_ptr<RecordingRequestDelegate> carolRequests =
+    std::shared_ptr<MediaScript> graceMedia = std::make_shared<MediaScript>();
+    std::shared_ptr<FakeSoundPlayer> graceSounds = std::make_shared<FakeSoundPlayer>();
+    std::shared_ptr<RecordingRequestDelegate> graceRequests =
         std::make_shared<RecordingRequestDelegate>();
     std::shared_ptr<HomeSettings> homeSettings = std::make_shared<HomeSettings>();
     std::shared_ptr<IncomingCallSettings> incomingCall = std::make_shared<IncomingCallSettings>();
 
   private:
-    platform::di::Container carolCore_;
-    bool carolWired_ = false;
+    platform::di::Container graceCore_;
+    bool graceWired_ = false;
 };
 
 }  // namespace ombrel::testing

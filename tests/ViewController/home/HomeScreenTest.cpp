@@ -356,16 +356,18 @@ TEST_F(HomeScreenTest, TheButtonsOutOfTheScreenReachTheShellAndTheBrowser) {
     app().closeSideView();
     settle();
 
-    // The avatar's edit button shows only while the pointer is over the avatar.
+    // The avatar's edit button shows only while the pointer is over the avatar (the
+    // pointer starts wherever earlier tests left it).
     QWidget* avatar = part("avatarView");
     QWidget* edit = part("avatarEditButton");
-    EXPECT_TRUE(edit->isHidden());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QCoreApplication::sendEvent(avatar, &enter);
-    EXPECT_FALSE(edit->isHidden());
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(avatar, &leave);
-    EXPECT_TRUE(edit->isHidden());
+    for (int time = 0; time < 2; ++time) {
+        QCoreApplication::sendEvent(avatar, &enter);
+        EXPECT_FALSE(edit->isHidden());
+        QCoreApplication::sendEvent(avatar, &leave);
+        EXPECT_TRUE(edit->isHidden());
+    }
 }
 
 TEST_F(HomeScreenTest, TheMuteBannerIs32HighWhileMutedAndGoneOtherwise) {

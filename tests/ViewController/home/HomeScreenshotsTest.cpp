@@ -132,12 +132,12 @@ TEST_F(HomeScreenshots, TheGroupPicker) {
 }
 
 TEST_F(HomeScreenshots, TheIncomingCallPopup) {
-    befriendAliceAndCarol();
+    befriendAliceAndGrace();
     logInAsAlice();
     for (auto [type, name] : {std::pair{0, "incoming-call"}, std::pair{2, "incoming-scheduled"}}) {
         auto invitation = container().object<Invitation>();
         invitation->setConferenceId(KTGUID::random());
-        invitation->setInviter(*KTGUID::guidRef(kCarolId));
+        invitation->setInviter(*KTGUID::guidRef(kGraceId));
         auto info = container().object<ConferenceInfo>();
         info->setConferenceType(type);
         invitation->setConferenceInfo(info);

@@ -1,5 +1,5 @@
 // The incoming-call popup in the application against the stand-in, logged in as
-// alice, with carol among her contacts: its lines for a call and a scheduled call,
+// alice, with grace among her contacts: its lines for a call and a scheduled call,
 // the name that waits for the contacts, its place on the screen, its ring on the
 // ringing output, its time-out that answers nothing, its close, and the keyboard it
 // never takes.
@@ -71,14 +71,14 @@ class IncomingCallPopupTest : public HomeFixture {
         if (HasFatalFailure()) {
             return;
         }
-        befriendAliceAndCarol();
+        befriendAliceAndGrace();
         logInAsAlice();
     }
 
-    std::shared_ptr<Invitation> invitationFromCarol(std::int32_t conferenceType = 0) {
+    std::shared_ptr<Invitation> invitationFromGrace(std::int32_t conferenceType = 0) {
         auto invitation = container().object<Invitation>();
         invitation->setConferenceId(KTGUID::random());
-        invitation->setInviter(*KTGUID::guidRef(kCarolId));
+        invitation->setInviter(*KTGUID::guidRef(kGraceId));
         auto info = container().object<ConferenceInfo>();
         info->setConferenceType(conferenceType);
         invitation->setConferenceInfo(info);
@@ -114,25 +114,25 @@ TEST_F(IncomingCallPopupTest, ACallAndAScheduledCallReadAsSuchWithTheNameOnceThe
         const char* name;
     };
     const Case cases[] = {
-        {0, "Incoming call:", "carol"},
-        {1, "Incoming call:", "carol"},
-        {2, "Scheduled call:", "carol\nScheduling now"},
+        {0, "Incoming call:", "grace"},
+        {1, "Incoming call:", "grace"},
+        {2, "Scheduled call:", "grace\nScheduling now"},
     };
     delayContacts();
     for (const Case& row : cases) {
         SCOPED_TRACE(row.type);
-        auto popup = show(invitationFromCarol(row.type));
+        auto popup = show(invitationFromGrace(row.type));
         EXPECT_EQ(messageLine(*popup), row.message);
         if (row.type == 0) {
             EXPECT_EQ(nameLine(*popup), "") << "the contacts are still loading";
         }
         ASSERT_TRUE(processEventsUntil([&] { return nameLine(*popup) == row.name; }));
         EXPECT_EQ(popup->avatarViewController()->profile(),
-                  container().object<ContactRepository>()->contactWithId(kCarolId)->profile());
+                  container().object<ContactRepository>()->contactWithId(kGraceId)->profile());
         popup->close();
     }
     // Somebody who is not a contact stays nameless.
-    auto stranger = invitationFromCarol();
+    auto stranger = invitationFromGrace();
     stranger->setInviter(*KTGUID::guidRef(kBobId));
     auto popup = show(stranger);
     idle();
@@ -143,7 +143,7 @@ TEST_F(IncomingCallPopupTest, ACallAndAScheduledCallReadAsSuchWithTheNameOnceThe
 TEST_F(IncomingCallPopupTest, ThePopupStandsBottomRightAndRingsOnTheRingingOutput) {
     SettingsService::setString(std::string("ringing-speaker"),
                                std::string(ombrel::ui::kAudioRingingUIDSelectedKey));
-    auto popup = show(invitationFromCarol());
+    auto popup = show(invitationFromGrace());
     MyWindow* window = popup->window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -169,7 +169,7 @@ TEST_F(IncomingCallPopupTest, ThePopupStandsBottomRightAndRingsOnTheRingingOutpu
 
 TEST_F(IncomingCallPopupTest, LeftAloneThePopupClosesAfterTheRingingTimeAndAnswersNothing) {
     incomingCall->ringingTimeout = 200ms;
-    auto popup = show(invitationFromCarol());
+    auto popup = show(invitationFromGrace());
     ASSERT_TRUE(popup->isRinging());
     QPointer<MyWindow> window = popup->window();
     ASSERT_TRUE(processEventsUntil([&] { return !popup->window(); }));
@@ -206,7 +206,7 @@ TEST_F(IncomingCallPopupTest, EachButtonHandsItsAnswerOnAndOnlyDeclineAndLaterPl
     for (const Case& row : cases) {
         SCOPED_TRACE(row.button);
         answers->answers.clear();
-        auto popup = show(invitationFromCarol());
+        auto popup = show(invitationFromGrace());
         popup->window()->findChild<QPushButton*>(row.button)->click();
         EXPECT_THAT(answers->answers, ElementsAre(row.answer));
         EXPECT_FALSE(popup->window());
@@ -225,7 +225,7 @@ TEST_F(IncomingCallPopupTest, ASpaceTypedInTheMainWindowWhileThePopupShowsAnswer
     QTest::mouseClick(status, Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return status->hasFocus(); }));
 
-    auto popup = show(invitationFromCarol());
+    auto popup = show(invitationFromGrace());
     processEvents();
     processEvents();
     EXPECT_EQ(QApplication::activeWindow(), app().window()) << "the popup takes no keyboard";
