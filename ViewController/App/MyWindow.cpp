@@ -137,8 +137,11 @@ QRect MyWindow::keptOnScreen(const QRect& frame) const {
 void MyWindow::setFrame(const QRect& requested, bool animate, std::function<void()> done) {
     const QRect frame = keptOnScreen(requested);
     if (frameAnimation_) {
+        // Later, not now: a new frame may be asked for from the old animation's own
+        // finished signal, while it is still delivering it.
         frameAnimation_->stop();
-        delete frameAnimation_;
+        frameAnimation_->deleteLater();
+        frameAnimation_ = nullptr;
     }
     const auto duration =
         ombrel::ui::animations::scaled(ombrel::ui::UiSettings::current().windowFrameAnimation);

@@ -38,8 +38,7 @@ void ContactsViewController::setConferenceViewController(
 
 std::shared_ptr<ContactsListViewController> ContactsViewController::contactsListViewController() {
     if (!contactsList_) {
-        contactsList_ = KTBaseViewController::make<ContactsListViewController>(
-            *platform::di::Container::defaultContainer());
+        contactsList_ = KTBaseViewController::make<ContactsListViewController>(container());
     }
     return contactsList_;
 }
@@ -47,8 +46,7 @@ std::shared_ptr<ContactsListViewController> ContactsViewController::contactsList
 std::shared_ptr<ConferencesListViewController>
 ContactsViewController::conferencesListViewController() {
     if (!conferencesList_) {
-        conferencesList_ = KTBaseViewController::make<ConferencesListViewController>(
-            *platform::di::Container::defaultContainer());
+        conferencesList_ = KTBaseViewController::make<ConferencesListViewController>(container());
     }
     return conferencesList_;
 }

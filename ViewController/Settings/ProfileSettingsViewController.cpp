@@ -1,6 +1,5 @@
 #include "ViewController/Settings/ProfileSettingsViewController.h"
 
-#include "ViewController/Base/RequestResult.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Controls/NSViewColor.h"
@@ -9,6 +8,8 @@
 #include "ViewController/Theme/ThemeColors.h"
 #include "core/model/Email.h"
 #include "core/model/UserProfile.h"
+#include "core/requests/AccountRequests.h"
+#include "core/requests/ProfileRequests.h"
 #include "core/requests/ValueResults.h"
 #include "platform/log/Log.h"
 #include "ui_ProfileSettingsCreatorCell.h"
@@ -393,31 +394,32 @@ void ProfileSettingsViewController::showError(const platform::Error& error) {
 }
 
 void ProfileSettingsViewController::registerRequestHandlers() {
-    onRequestSuccess("UpdateAvatar", [this](const std::any& result) {
-        if (auto photo = requestResultAs<GuidResult>(result); photo && profile_) {
-            profile_->beginUpdate();
-            profile_->setPhotoId(photo->guid);
-            profile_->setNickName(profile_->nickName());
-            profile_->commitUpdate();
-        }
-        isChanged_ = false;
-        hideWaitingPopup();
-        closeWindowSoon();
-    });
-    onRequestFailure("UpdateAvatar", [this](const platform::Error&) {
+    onRequestSuccess<UpdateAvatarRequest, GuidResult>(
+        [this](const std::shared_ptr<GuidResult>& photo) {
+            if (profile_) {
+                profile_->beginUpdate();
+                profile_->setPhotoId(photo->guid);
+                profile_->setNickName(profile_->nickName());
+                profile_->commitUpdate();
+            }
+            isChanged_ = false;
+            hideWaitingPopup();
+            closeWindowSoon();
+        });
+    onRequestFailure<UpdateAvatarRequest>([this](const platform::Error&) {
         hideWaitingPopup();
         if (auto popups = popupsDelegate()) {
             popups->displayForTitle(localized("error_profile_picture_key"), QString());
         }
     });
-    onRequestSuccess("UpdateProfile", [this](const std::any&) {
+    onRequestSuccess<UpdateProfileRequest>([this] {
         profileHasChanged_ = false;
         sentFrom_.reset();
         avatarViewController_->loadAvatarView();
         hideWaitingPopup();
         closeWindowSoon();
     });
-    onRequestFailure("UpdateProfile", [this](const platform::Error& error) {
+    onRequestFailure<UpdateProfileRequest>([this](const platform::Error& error) {
         hideWaitingPopup();
         // The profile shows what the server holds; the fields keep the edits.
         if (sentFrom_ && profile_) {
@@ -426,29 +428,29 @@ void ProfileSettingsViewController::registerRequestHandlers() {
         sentFrom_.reset();
         showError(error);
     });
-    onRequestSuccess("CheckMailAvailability", [this](const std::any& result) {
-        auto free = requestResultAs<BooleanResult>(result);
-        if (!free || !creatorField_) {
-            return;
-        }
-        if (free->value) {
-            creatorButton_->select();
-            markingAddressValid_ = true;
-            creatorField_->setValid();
-            markingAddressValid_ = false;
-        } else {
-            creatorButton_->desactive();
-            creatorField_->displayErrorWithText(localized("email_already_used_key"));
-        }
-    });
-    onRequestFailure("CheckMailAvailability", [](const platform::Error&) {});
-    onRequestSuccess("AddEmail", [](const std::any&) {});
-    onRequestFailure("AddEmail", [this](const platform::Error& error) { showError(error); });
-    onRequestSuccess("SetEmailAsDefault", [this](const std::any&) {
+    onRequestSuccess<CheckMailAvailabilityRequest, BooleanResult>(
+        [this](const std::shared_ptr<BooleanResult>& free) {
+            if (!creatorField_) {
+                return;
+            }
+            if (free->value) {
+                creatorButton_->select();
+                markingAddressValid_ = true;
+                creatorField_->setValid();
+                markingAddressValid_ = false;
+            } else {
+                creatorButton_->desactive();
+                creatorField_->displayErrorWithText(localized("email_already_used_key"));
+            }
+        });
+    onRequestFailure<CheckMailAvailabilityRequest>([](const platform::Error&) {});
+    onRequestSuccess<AddEmailRequest>([] {});
+    onRequestFailure<AddEmailRequest>([this](const platform::Error& error) { showError(error); });
+    onRequestSuccess<SetEmailAsDefaultRequest>([this] {
         hideWaitingPopup();
         reloadTable();
     });
-    onRequestSuccess("ResendValidationEmail", [this](const std::any&) {
+    onRequestSuccess<ResendValidationEmailRequest>([this] {
         if (resendingAddress_) {
             resentAddresses_.insert(*resendingAddress_);
             if (ProfileSettingsCellView* row = rowOfAddress(*resendingAddress_)) {
@@ -458,20 +460,21 @@ void ProfileSettingsViewController::registerRequestHandlers() {
         }
         hideWaitingPopup();
     });
-    onRequestSuccess("RemoveEmail", [this](const std::any&) {
+    onRequestSuccess<RemoveEmailRequest>([this] {
         hideWaitingPopup();
         if (currentCellView_) {
             currentCellView_->setEmail(nullptr);
         }
         reloadTable();
     });
-    for (const char* type : {"SetEmailAsDefault", "ResendValidationEmail", "RemoveEmail"}) {
-        onRequestFailure(type, [this](const platform::Error& error) {
-            resendingAddress_.reset();
-            hideWaitingPopup();
-            showError(error);
-        });
-    }
+    const auto addressRequestFailed = [this](const platform::Error& error) {
+        resendingAddress_.reset();
+        hideWaitingPopup();
+        showError(error);
+    };
+    onRequestFailure<SetEmailAsDefaultRequest>(addressRequestFailed);
+    onRequestFailure<ResendValidationEmailRequest>(addressRequestFailed);
+    onRequestFailure<RemoveEmailRequest>(addressRequestFailed);
 }
 
 void ProfileSettingsViewController::objectHadPropertyUpdated(
