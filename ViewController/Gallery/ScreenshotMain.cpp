@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     ombrel::ui::registerControlGallery(registry);
     ombrel::ui::registerScreenGallery(registry);
     ombrel::ui::registerTokensGallery(registry);
+    ombrel::ui::registerImportSchedulingGallery(registry);
 
     const QStringList arguments = QCoreApplication::arguments();
     int result = 2;

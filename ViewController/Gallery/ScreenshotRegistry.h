@@ -37,5 +37,7 @@ void registerControlGallery(ScreenshotRegistry& registry);
 void registerScreenGallery(ScreenshotRegistry& registry);
 // The token contact picker with sample contacts.
 void registerTokensGallery(ScreenshotRegistry& registry);
+// The import hub and the scheduling form with sample members and choices.
+void registerImportSchedulingGallery(ScreenshotRegistry& registry);
 
 }  // namespace ombrel::ui

@@ -43,7 +43,8 @@ void MyProgressHUD::initWithNibName() {
 
 void MyProgressHUD::addToSuperview(QWidget& host) {
     host_ = &host;
-    animateWithPath(kBlurPath, 0, kHostBlurRadius);
+    ombrel::ui::holdBlur(host, kHostBlurRadius, ombrel::ui::UiSettings::current().hudFade);
+    holdsBlur_ = true;
     root_.standOver(host);
     root_.centre();
     const ombrel::ui::UiSettings& settings = ombrel::ui::UiSettings::current();
@@ -61,7 +62,10 @@ void MyProgressHUD::addToSuperview(QWidget& host) {
 }
 
 void MyProgressHUD::close() {
-    animateWithPath(kBlurPath, kHostBlurRadius, 0);
+    if (holdsBlur_ && host_) {
+        holdsBlur_ = false;
+        ombrel::ui::releaseBlur(*host_, ombrel::ui::UiSettings::current().hudFade);
+    }
     const double from = root_ ? ombrel::ui::viewAlpha(*root_) : 0;
     QPointer<QWidget> root(root_.get());
     ombrel::ui::animations::animate(

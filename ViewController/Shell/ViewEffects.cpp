@@ -5,13 +5,17 @@
 #include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ombrel::ui {
 namespace {
 
 const QString kAlphaAnimation = QStringLiteral("alphaValue");
 const QString kBlurAnimation = QStringLiteral("filters.blur.inputRadius");
+const char* const kBlurHolders = "ombrelBlurHolders";
 constexpr double kQtRadiusPerFilterRadius = 2;
 
 }  // namespace
@@ -77,6 +81,30 @@ void animateBlur(QWidget& view, double from, double to, std::chrono::millisecond
             blur->setBlurRadius(radius * kQtRadiusPerFilterRadius);
         }
     });
+}
+
+int blurHolders(const QWidget& view) {
+    return view.property(kBlurHolders).toInt();
+}
+
+void holdBlur(QWidget& view, double radius, std::chrono::milliseconds duration) {
+    view.setProperty(kBlurHolders, blurHolders(view) + 1);
+    animateBlur(view, blurRadius(view), radius, duration);
+}
+
+void releaseBlur(QWidget& view, std::chrono::milliseconds duration) {
+    const int holders = blurHolders(view);
+    if (holders <= 0) {
+        return;
+    }
+    view.setProperty(kBlurHolders, holders - 1);
+    if (holders == 1) {
+        animateBlur(view, blurRadius(view), 0, duration);
+    }
+}
+
+void dropBlurHold(QWidget& view) {
+    view.setProperty(kBlurHolders, std::max(0, blurHolders(view) - 1));
 }
 
 }  // namespace ombrel::ui
