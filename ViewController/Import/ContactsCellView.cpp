@@ -2,6 +2,7 @@
 
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSViewColor.h"
+#include "ViewController/Controls/TextRecolouring.h"
 #include "ViewController/Resources/Resources.h"
 #include "ViewController/Shell/Animations.h"
 #include "ViewController/Theme/ThemeColors.h"
@@ -19,16 +20,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
-
-namespace {
-
-void setTextColor(QLabel& label, const QColor& color) {
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
-}
-
-}  // namespace
 
 // The row's request delegate: the core holds delegates weakly, and the row itself
 // belongs to its list, so a shared object of the row's stands in for it and forwards
@@ -94,9 +85,9 @@ void ContactsCellView::awakeFromNib() {
     ui_->avatarView->setCornerRadius(0);
     ui_->avatarView->setBorder(1, ombrelLightGreyColor());
     ui_->avatarImageView->setPixmap(ombrel::ui::imageNamed("defaultavatar.png"));
-    setTextColor(*ui_->nickNameLabel, ombrelDefaultTextColor());
-    setTextColor(*ui_->nickName2Label, ombrelDefaultTextColor());
-    setTextColor(*ui_->invitationSentLabel, ombrelGreenColor());
+    ombrel::ui::recolourTextField(*ui_->nickNameLabel, ombrelDefaultTextColor());
+    ombrel::ui::recolourTextField(*ui_->nickName2Label, ombrelDefaultTextColor());
+    ombrel::ui::recolourTextField(*ui_->invitationSentLabel, ombrelGreenColor());
     ui_->invitationSentLabel->hide();
     notFriends();
 }

@@ -4,6 +4,7 @@
 #include "ViewController/Controls/MyTableView.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
+#include "ViewController/Controls/TextRecolouring.h"
 #include "ViewController/Import/ContactsCellView.h"
 #include "ViewController/Placeholders/ImportAddressBookViewController.h"
 #include "ViewController/Placeholders/ImportFacebookViewController.h"
@@ -42,12 +43,6 @@ constexpr std::int32_t kInvitationRefusedCause = 1;
 
 QString localized(const char* key) {
     return ombrel::ui::localizedString(QString::fromLatin1(key));
-}
-
-void setTextColor(QLabel& label, const QColor& color) {
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
 }
 
 std::string trimmed(const QString& text) {
@@ -100,7 +95,7 @@ void ImportContactsViewController::setUpControls() {
     for (QLabel* title : {ui_->searchTitleLabel, ui_->inviteTitleLabel, ui_->importTitleLabel,
                           ui_->referralTitleLabel}) {
         title->setFont(Theme::boldDefaultFontOfSize(15));
-        setTextColor(*title, ombrelDefaultTextColor());
+        ombrel::ui::recolourTextField(*title, ombrelDefaultTextColor());
     }
     ui_->importGooglePlusButton->select();
 
@@ -130,8 +125,8 @@ void ImportContactsViewController::setUpControls() {
 
     setListHeight(0);
     ui_->foundLabel->hide();
-    setTextColor(*ui_->foundLabel, ombrelDefaultTextColor());
-    setTextColor(*ui_->emailSentLabel, ombrelGreenColor());
+    ombrel::ui::recolourTextField(*ui_->foundLabel, ombrelDefaultTextColor());
+    ombrel::ui::recolourTextField(*ui_->emailSentLabel, ombrelGreenColor());
     ui_->emailSentLabel->hide();
     ui_->referralCountsView->hide();
 
@@ -192,8 +187,8 @@ void ImportContactsViewController::registerRequestHandlers() {
             ui_->referralCountQualifiedLabel->setText(
                 QString::number(referral->qualifiedInvitations));
             ui_->referralCountSentLabel->setText(QString::number(referral->sentInvitations));
-            setTextColor(*ui_->referralCountQualifiedLabel, ombrelGreenColor());
-            setTextColor(*ui_->referralCountSentLabel, ombrelGreenColor());
+            ombrel::ui::recolourTextField(*ui_->referralCountQualifiedLabel, ombrelGreenColor());
+            ombrel::ui::recolourTextField(*ui_->referralCountSentLabel, ombrelGreenColor());
             ui_->referralCountsView->show();
         });
     onRequestFailure<LoadReferralProgramRequest>([](const platform::Error&) {});
@@ -386,10 +381,12 @@ void ImportContactsViewController::inviteAction() {
 }
 
 void ImportContactsViewController::invitationsDidSucceed() {
-    ui_->inviteEmailField->setText(QString());
-    ui_->inviteMessageField->setText(QString());
+    // An empty text, not a null one, which the fields ignore.
+    ui_->inviteEmailField->setText(QStringLiteral(""));
+    ui_->inviteMessageField->setText(QStringLiteral(""));
     ui_->inviteButton->desactive();
-    ui_->tokensView->removeAllTokens();
+    // The list emptied, with a fresh input token to type the next address in.
+    ui_->tokensView->setDatas({});
     hidePopup();
     ui_->emailSentLabel->show();
 }

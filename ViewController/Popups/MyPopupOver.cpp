@@ -200,7 +200,8 @@ void MyPopupOver::close() {
         host_->setEnabled(true);
         if (holdsBlur_) {
             holdsBlur_ = false;
-            ombrel::ui::releaseBlur(*host_, ombrel::ui::UiSettings::current().popupFade);
+            ombrel::ui::releaseBlur(*host_, kHostBlurRadius,
+                                    ombrel::ui::UiSettings::current().popupFade);
         }
     }
     if (!root_ || closing_) {
@@ -225,7 +226,7 @@ void MyPopupOver::takeViewAway() {
     if (holdsBlur_ && host_) {
         // The blur stays as it is for the popup that takes this one's place.
         holdsBlur_ = false;
-        ombrel::ui::dropBlurHold(*host_);
+        ombrel::ui::dropBlurHold(*host_, kHostBlurRadius);
     }
     if (content_ && contentOrigin_) {
         // The content belongs to the view it came from: it goes back there, hidden.

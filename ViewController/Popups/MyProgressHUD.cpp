@@ -9,10 +9,15 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QVariant>
 
 namespace {
 
 const QString kBlurPath = QStringLiteral("filters.blur.inputRadius");
+
+// The HUDs over one host share a single hold of its blur: a HUD that replaces another
+// rides on the hold already there, and whichever closes first lets it go.
+constexpr char kHudHoldsBlur[] = "ombrel.hudHoldsBlur";
 
 }  // namespace
 
@@ -43,7 +48,10 @@ void MyProgressHUD::initWithNibName() {
 
 void MyProgressHUD::addToSuperview(QWidget& host) {
     host_ = &host;
-    ombrel::ui::holdBlur(host, kHostBlurRadius, ombrel::ui::UiSettings::current().hudFade);
+    if (!host.property(kHudHoldsBlur).toBool()) {
+        host.setProperty(kHudHoldsBlur, true);
+        ombrel::ui::holdBlur(host, kHostBlurRadius, ombrel::ui::UiSettings::current().hudFade);
+    }
     holdsBlur_ = true;
     root_.standOver(host);
     root_.centre();
@@ -64,7 +72,11 @@ void MyProgressHUD::addToSuperview(QWidget& host) {
 void MyProgressHUD::close() {
     if (holdsBlur_ && host_) {
         holdsBlur_ = false;
-        ombrel::ui::releaseBlur(*host_, ombrel::ui::UiSettings::current().hudFade);
+        if (host_->property(kHudHoldsBlur).toBool()) {
+            host_->setProperty(kHudHoldsBlur, false);
+            ombrel::ui::releaseBlur(*host_, kHostBlurRadius,
+                                    ombrel::ui::UiSettings::current().hudFade);
+        }
     }
     const double from = root_ ? ombrel::ui::viewAlpha(*root_) : 0;
     QPointer<QWidget> root(root_.get());

@@ -48,7 +48,7 @@ InstructionView::InstructionView(QWidget& superview)
 InstructionView::~InstructionView() {
     if (holdsBlur_ && superview_) {
         // Replaced by another overlay at once: the blur stays for that one.
-        ombrel::ui::dropBlurHold(*superview_);
+        ombrel::ui::dropBlurHold(*superview_, kBlurRadius);
         enableSubViews(*superview_);
     }
     if (content_ && contentOrigin_) {
@@ -91,7 +91,7 @@ void InstructionView::close() {
     const auto fade = ombrel::ui::UiSettings::current().instructionFade;
     if (superview_ && holdsBlur_) {
         holdsBlur_ = false;
-        ombrel::ui::releaseBlur(*superview_, fade);
+        ombrel::ui::releaseBlur(*superview_, kBlurRadius, fade);
         enableSubViews(*superview_);
     }
     if (!veil_) {

@@ -6,6 +6,7 @@
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Controls/SelectViewController.h"
 #include "ViewController/Controls/TableView.h"
+#include "ViewController/Controls/TextRecolouring.h"
 #include "ViewController/Import/ContactsCellView.h"
 #include "ViewController/Popups/Popover.h"
 #include "ViewController/Scheduling/ContactSearch.h"
@@ -55,12 +56,6 @@ class ChoiceListInPopover final : public PlatformViewController {
 
 constexpr int kChoiceRowHeight = 24;
 constexpr int kChoiceListMaximumHeight = 400;
-
-void setTextColor(QLabel& label, const QColor& color) {
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
-}
 
 std::vector<QVariant> asItems(const std::vector<std::string>& texts) {
     std::vector<QVariant> items;
@@ -149,15 +144,15 @@ void SchedulingViewController::prepareForm() {
     }
     for (QLabel* label : {ui_->recipientsLabel, ui_->aboutLabel, ui_->whenLabel}) {
         label->setFont(Theme::boldDefaultFontOfSize(15));
-        setTextColor(*label, ombrelDefaultTextColor());
+        ombrel::ui::recolourTextField(*label, ombrelDefaultTextColor());
     }
     for (QLabel* label :
          {ui_->timeLabel, ui_->durationLabel, ui_->recurringLabel, ui_->selectedDateText}) {
         label->setFont(Theme::defaultFontOfSize(13));
-        setTextColor(*label, ombrelDefaultTextColor());
+        ombrel::ui::recolourTextField(*label, ombrelDefaultTextColor());
     }
     ui_->timeZoneText->setFont(Theme::defaultFontOfSize(12));
-    setTextColor(*ui_->timeZoneText, ombrelMediumGreyColor());
+    ombrel::ui::recolourTextField(*ui_->timeZoneText, ombrelMediumGreyColor());
 
     ui_->selectedDateText->setText(dateText());
     showTimeList(nullptr);
@@ -224,7 +219,7 @@ void SchedulingViewController::makeScheduleView() {
     }
     for (QLabel* label : view->findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
-        setTextColor(*label, ombrelDefaultTextColor());
+        ombrel::ui::recolourTextField(*label, ombrelDefaultTextColor());
     }
     view->setFixedWidth(360);
     view->adjustSize();

@@ -83,28 +83,55 @@ void animateBlur(QWidget& view, double from, double to, std::chrono::millisecond
     });
 }
 
+namespace {
+
+// The radii of the holders of a view's blur, in the order they came.
+QVariantList heldRadii(const QWidget& view) {
+    return view.property(kBlurHolders).toList();
+}
+
+double strongestHold(const QVariantList& radii) {
+    double strongest = 0;
+    for (const QVariant& radius : radii) {
+        strongest = std::max(strongest, radius.toDouble());
+    }
+    return strongest;
+}
+
+// Lets go of one hold of `radius`; false when there was none.
+bool letGo(QWidget& view, double radius) {
+    QVariantList radii = heldRadii(view);
+    for (auto held = radii.begin(); held != radii.end(); ++held) {
+        if (held->toDouble() == radius) {
+            radii.erase(held);
+            view.setProperty(kBlurHolders, radii);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int blurHolders(const QWidget& view) {
-    return view.property(kBlurHolders).toInt();
+    return static_cast<int>(heldRadii(view).size());
 }
 
 void holdBlur(QWidget& view, double radius, std::chrono::milliseconds duration) {
-    view.setProperty(kBlurHolders, blurHolders(view) + 1);
-    animateBlur(view, blurRadius(view), radius, duration);
+    QVariantList radii = heldRadii(view);
+    radii.append(radius);
+    view.setProperty(kBlurHolders, radii);
+    animateBlur(view, blurRadius(view), strongestHold(radii), duration);
 }
 
-void releaseBlur(QWidget& view, std::chrono::milliseconds duration) {
-    const int holders = blurHolders(view);
-    if (holders <= 0) {
-        return;
-    }
-    view.setProperty(kBlurHolders, holders - 1);
-    if (holders == 1) {
-        animateBlur(view, blurRadius(view), 0, duration);
+void releaseBlur(QWidget& view, double radius, std::chrono::milliseconds duration) {
+    if (letGo(view, radius)) {
+        animateBlur(view, blurRadius(view), strongestHold(heldRadii(view)), duration);
     }
 }
 
-void dropBlurHold(QWidget& view) {
-    view.setProperty(kBlurHolders, std::max(0, blurHolders(view) - 1));
+void dropBlurHold(QWidget& view, double radius) {
+    letGo(view, radius);
 }
 
 }  // namespace ombrel::ui

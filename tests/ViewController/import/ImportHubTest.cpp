@@ -103,8 +103,9 @@ TEST_F(ImportHubTest, OneCharacterLeavesSearchInactiveYetEnterSearchesAndEmptyin
     EXPECT_EQ(hub_->foundLabel()->text(), "Found : 1");
     EXPECT_EQ(hub_->constraint(), 34);
 
-    hub_->searchEmailField()->setText("");
-    QTest::keyClick(hub_->searchEmailField()->textfield(), Qt::Key_Backspace);
+    for (int typed = 5; typed > 0; --typed) {
+        QTest::keyClick(hub_->searchEmailField()->textfield(), Qt::Key_Backspace);
+    }
     settle();
     EXPECT_FALSE(hub_->foundLabel()->isVisibleTo(hub_.get()));
     EXPECT_FALSE(hub_->contactsTable()->isVisibleTo(hub_.get()));

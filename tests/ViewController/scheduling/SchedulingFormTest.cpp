@@ -47,6 +47,17 @@ class SchedulingFormTest : public PeopleFixture {
         }
         container().object<ContactService>()->addContact(*KTGUID::guidRef(kGraceId), graceDelegate);
         graceAccepts();
+        // Loaded again, as at the next log-in: the contacts carry their logins.
+        auto contacts = container().object<ContactRepository>();
+        contacts->flush();
+        container().object<ContactService>()->loadContacts(graceDelegate);
+        ASSERT_TRUE(processEventsUntil([&] { return contacts->isLoaded(); }));
+    }
+
+    static QString hudText(SchedulingViewController& form) {
+        MyProgressHUD* hud = form.myProgressHUD();
+        return hud && hud->view() ? hud->view()->findChild<QLabel*>("titleText")->text()
+                                  : QString();
     }
 
     std::shared_ptr<SchedulingViewController> openForm() {
@@ -64,8 +75,9 @@ class SchedulingFormTest : public PeopleFixture {
         settle();
     }
     void clear(SchedulingViewController& form) {
-        input(form).setText(QString());
-        QTest::keyClick(input(form).textfield(), Qt::Key_Backspace);
+        for (auto typed = input(form).getText().size(); typed > 0; --typed) {
+            QTest::keyClick(input(form).textfield(), Qt::Key_Backspace);
+        }
         settle();
     }
     static ContactsCellView* resultRow(SchedulingViewController& form, int row) {
@@ -194,10 +206,7 @@ TEST_F(SchedulingFormTest, AFormWithoutRecipientsOrWithAStartGoneBySendsNothing)
     };
     emit form->datePicker()->clicked(QDate::currentDate().addDays(1));
     form->schedulingButton()->click();
-    settle();
-    ASSERT_NE(form->myProgressHUD(), nullptr);
-    EXPECT_EQ(form->myProgressHUD()->findChild<QLabel*>("titleText")->text(),
-              "Add a participant first");
+    EXPECT_EQ(hudText(*form), "Add a participant first");
 
     type(*form, "grace");
     QTest::mouseClick(resultRow(*form, 0), Qt::LeftButton);
@@ -205,9 +214,7 @@ TEST_F(SchedulingFormTest, AFormWithoutRecipientsOrWithAStartGoneBySendsNothing)
     emit form->datePicker()->clicked(QDate::currentDate());
     pick(*form->timeController(), 0);  // 00:00 today
     form->schedulingButton()->click();
-    settle();
-    EXPECT_EQ(form->myProgressHUD()->findChild<QLabel*>("titleText")->text(),
-              "Choose a start in the future");
+    EXPECT_EQ(hudText(*form), "Choose a start in the future");
     processEvents();
     EXPECT_TRUE(scheduled().empty());
 }
@@ -222,7 +229,7 @@ TEST_F(SchedulingFormTest, TheOverlayBlursAndFreezesTheFormUntilItCloses) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(ombrel::ui::blurRadius(content), InstructionView::kBlurRadius);
     EXPECT_FALSE(form->schedulingButton()->isEnabled());
-    EXPECT_FALSE(form->titleSchedulingTextField()->isEnabled());
+    EXPECT_FALSE(form->titleSchedulingTextField()->textfield()->isEnabled());
     EXPECT_TRUE(form->scheduleView()->isVisible());
 
     // A HUD over the overlay takes its turn at the blur and gives it back.
@@ -236,7 +243,7 @@ TEST_F(SchedulingFormTest, TheOverlayBlursAndFreezesTheFormUntilItCloses) {
     EXPECT_EQ(form->instructionOverlay(), nullptr);
     EXPECT_EQ(ombrel::ui::blurRadius(content), 0);
     EXPECT_TRUE(form->schedulingButton()->isEnabled());
-    EXPECT_TRUE(form->titleSchedulingTextField()->isEnabled());
+    EXPECT_TRUE(form->titleSchedulingTextField()->textfield()->isEnabled());
 }
 
 // The in-process scenario: Alice schedules a conference with Grace every other week;
