@@ -207,7 +207,10 @@ OutlineModel::Child MyOutlineView::childOfNode(const OutlineNode& node, int inde
 
 QWidget* MyOutlineView::viewForNode(const OutlineNode& node) {
     auto source = dataSource_.lock();
-    return source ? source->outlineViewViewForItem(*this, node.item) : nullptr;
+    // The row views it makes run the owner's set-up, which may reload the outline and
+    // free the node: the data source keeps an item of its own to finish the row with.
+    const OutlineItem item = node.item;
+    return source ? source->outlineViewViewForItem(*this, item) : nullptr;
 }
 
 double MyOutlineView::heightForNode(const OutlineNode& node) {
