@@ -89,6 +89,8 @@ std::unique_ptr<QWidget> hubEmpty() {
 std::unique_ptr<QWidget> hubWithOne() {
     auto page = hub();
     page->screen().searchEmailField()->setText("bob");
+    // As typing it would: the search button wakes for two characters.
+    page->screen().externErrorForTextField(*page->screen().searchEmailField(), true);
     page->screen().setSearchResults(members({"Bob Marley"}));
     return page;
 }
@@ -96,6 +98,8 @@ std::unique_ptr<QWidget> hubWithOne() {
 std::unique_ptr<QWidget> hubWithFive() {
     auto page = hub();
     page->screen().searchEmailField()->setText("an");
+    // As typing it would: the search button wakes for two characters.
+    page->screen().externErrorForTextField(*page->screen().searchEmailField(), true);
     page->screen().setSearchResults(
         members({"Anna Karina", "Andrea Bocelli", "Dan Brown", "Joanne Harris", "Ian Andrews"}));
     return page;

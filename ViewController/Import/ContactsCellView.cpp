@@ -124,8 +124,6 @@ void ContactsCellView::setProfile(const std::shared_ptr<ShortProfile>& profile) 
         ui_->nickNameLabel->setText(name);
         ui_->nickName2Label->setText(name);
     }
-    // A second line that says the first again is left out: the name stands alone.
-    ui_->nickName2Label->setVisible(ui_->nickName2Label->text() != ui_->nickNameLabel->text());
     AvatarViewController& avatar = makeAvatarViewController();
     avatar.setProfile(profile);
     avatar.loadThumbnailAvatarView();

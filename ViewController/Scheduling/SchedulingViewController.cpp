@@ -284,10 +284,6 @@ void SchedulingViewController::showList(std::unique_ptr<SelectViewController>& l
                                 kChoiceListMaximumHeight);
     myPopover_->setContentSize(QSize(width, height));
     myPopover_->showRelativeToRect(control->rect(), control, Popover::Edge::MaxX);
-    // Opened on the choice, however far down the list it is.
-    if (const int chosen = list->getIndexValue(); chosen >= 0) {
-        list->selectTableView()->scrollRowToVisible(chosen);
-    }
 }
 
 void SchedulingViewController::showTimeList(QWidget* control) {
