@@ -8,6 +8,7 @@
 #include "core/model/Contact.h"
 #include "platform/log/Log.h"
 
+#include <QPalette>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -146,6 +147,15 @@ void TokensView::setPlaceHolder(const QString& placeholder) {
         placeholder_ = placeholder;
         inputTokenView_->nameLabel()->setPlaceholder(placeholder);
     }
+}
+
+void TokensView::setBorder(int width, const QColor& color) {
+    setFrameShape(width > 0 ? QFrame::Box : QFrame::NoFrame);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(width);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, color);
+    setPalette(colours);
 }
 
 void TokensView::removeAllTokens() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QScrollArea>
 #include <QString>
 
@@ -75,6 +76,8 @@ class TokensView : public QScrollArea {
     void setPlaceHolder(const QString& placeholder);
     // Lets every token go.
     void removeAllTokens();
+    // A border around the picker, as the text fields beside it have; none by default.
+    void setBorder(int width, const QColor& color);
 
     // The view that holds the tokens, inside the scroll area.
     QWidget* content() const { return content_; }

@@ -6,11 +6,9 @@
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Gallery/GalleryPage.h"
+#include "ViewController/Gallery/SampleCore.h"
 #include "ViewController/Gallery/ScreenshotRegistry.h"
-#include "ViewController/ScreenClasses.h"
 #include "ViewController/Shell/Animations.h"
-#include "ViewController/Shell/UserNotificationCenter.h"
-#include "ViewController/Sound/SoundPlayer.h"
 #include "core/model/ConferenceInfo.h"
 #include "core/model/Contact.h"
 #include "core/model/Group.h"
@@ -18,10 +16,7 @@
 #include "core/model/Invitation.h"
 #include "core/model/Profile.h"
 #include "core/model/UserProfile.h"
-#include "core/startup/CoreRegistration.h"
 #include "platform/di/Container.h"
-#include "platform/notifications/Notifier.h"
-#include "platform/urlopener/UrlOpener.h"
 #include "toolkit/KTGUID.h"
 
 #include <QLabel>
@@ -39,47 +34,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The samples ring and open nothing.
-class SilentSoundPlayer final : public SoundPlayer {
-  public:
-    std::shared_ptr<Sound> soundNamed(const QString& /*name*/) override { return nullptr; }
-};
-
-class NoBrowser final : public platform::urlopener::UrlOpener {
-  public:
-    bool open(const std::string& /*address*/) override { return false; }
-};
-
-class NoDesktopNotifications final : public platform::notifications::Notifier {
-  public:
-    void setHandlers(Handlers /*handlers*/) override {}
-    NotificationId deliver(
-        const platform::notifications::UserNotification& /*notification*/) override {
-        return 0;
-    }
-    void remove(NotificationId /*id*/) override {}
-};
-
-// A client core of its own, never connected, for the screens that need one; it ends
-// with the page that shows them, after them.
-std::shared_ptr<platform::di::Container> offlineCore() {
-    auto core = std::make_shared<platform::di::Container>();
-    auto sounds = std::make_shared<SilentSoundPlayer>();
-    core->registerInstance<SoundPlayer>(sounds);
-    core->registerInstance(std::make_shared<UserNotificationCenter>(
-        std::make_shared<NoDesktopNotifications>(), sounds));
-    core->registerInstance<platform::urlopener::UrlOpener>(std::make_shared<NoBrowser>());
-    registerScreenClasses(*core);
-    registerCore(*core);
-    return core;
-}
-
 // The home screen of "Ada", 300 wide as in the main window, with a step of its own
 // once it shows.
 class HomePage : public QWidget {
   public:
     explicit HomePage(std::function<void(ContactsViewController&)> step = {})
-        : core_(offlineCore()), step_(std::move(step)) {
+        : core_(makeSampleCore()), step_(std::move(step)) {
         home_ = KTBaseViewController::make<ContactsViewController>(*core_);
         auto profile = core_->object<UserProfile>();
         profile->setNickName("Ada");
@@ -170,7 +130,7 @@ std::unique_ptr<QWidget> groupPicker() {
 class IncomingCallPage : public GalleryPage {
   public:
     explicit IncomingCallPage(std::int32_t conferenceType)
-        : GalleryPage(360, 190), core_(offlineCore()) {
+        : GalleryPage(360, 190), core_(makeSampleCore()) {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, ombrelUltraLightGreyColor());
         setPalette(palette);

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     ombrel::ui::registerScreenGallery(registry);
     ombrel::ui::registerTokensGallery(registry);
     ombrel::ui::registerHomeGallery(registry);
+    ombrel::ui::registerImportSchedulingGallery(registry);
 
     const QStringList arguments = QCoreApplication::arguments();
     int result = 2;

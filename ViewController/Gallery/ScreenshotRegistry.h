@@ -40,5 +40,7 @@ void registerTokensGallery(ScreenshotRegistry& registry);
 // The home screen on each tab with its pickers, panels and banner, and the incoming-call
 // popup, over a client core that never connects.
 void registerHomeGallery(ScreenshotRegistry& registry);
+// The import hub and the scheduling form with sample members and choices.
+void registerImportSchedulingGallery(ScreenshotRegistry& registry);
 
 }  // namespace ombrel::ui

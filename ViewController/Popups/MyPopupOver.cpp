@@ -73,8 +73,8 @@ void MyPopupOver::addToSuperview(QWidget& host) {
     host_ = &host;
     // Frozen as a whole: when it works again, each control is as it was before.
     host.setEnabled(false);
-    ombrel::ui::animateBlur(host, ombrel::ui::blurRadius(host), kHostBlurRadius,
-                            ombrel::ui::UiSettings::current().popupFade);
+    ombrel::ui::holdBlur(host, kHostBlurRadius, ombrel::ui::UiSettings::current().popupFade);
+    holdsBlur_ = true;
     root_.standOver(host);
     ombrel::ui::fadeView(*root_, 1, ombrel::ui::UiSettings::current().popupFade);
 }
@@ -198,8 +198,11 @@ void MyPopupOver::displayWaitingViewWithTitle(const QString& title, const QStrin
 void MyPopupOver::close() {
     if (host_) {
         host_->setEnabled(true);
-        ombrel::ui::animateBlur(*host_, ombrel::ui::blurRadius(*host_), 0,
-                                ombrel::ui::UiSettings::current().popupFade);
+        if (holdsBlur_) {
+            holdsBlur_ = false;
+            ombrel::ui::releaseBlur(*host_, kHostBlurRadius,
+                                    ombrel::ui::UiSettings::current().popupFade);
+        }
     }
     if (!root_ || closing_) {
         return;
@@ -220,6 +223,11 @@ void MyPopupOver::removeFromSuperview() {
 
 void MyPopupOver::takeViewAway() {
     dropActivityIndicator();
+    if (holdsBlur_ && host_) {
+        // The blur stays as it is for the popup that takes this one's place.
+        holdsBlur_ = false;
+        ombrel::ui::dropBlurHold(*host_, kHostBlurRadius);
+    }
     if (content_ && contentOrigin_) {
         // The content belongs to the view it came from: it goes back there, hidden.
         content_->hide();

@@ -79,6 +79,10 @@ const QHash<QString, QString>& englishTable() {
         {"conference_incoming_call_key", "Incoming call:"},
         {"accept_invitation_key", "Accept"},
         {"decline_invitation_key", "Decline"},
+        // The import hub.
+        {"custom_invite_text_placeholder_key", "Add a personal message to your email invitation."},
+        {"invites_error_invite_message_key",
+         "Your invitations could not be sent: you may not invite more people for now."},
     };
     return table;
 }

@@ -46,6 +46,7 @@ OMBREL_REQUEST(CreateScheduledRequest, OneWay) {
     std::vector<std::string> contacts;
     std::vector<std::string> emails;
     std::string title;
+    std::string description;
     std::int64_t duration = 0;   // milliseconds
     std::string recurrenceRule;  // iCalendar RRULE text, empty for none
     std::int64_t startTime = 0;  // milliseconds since 1970 UTC

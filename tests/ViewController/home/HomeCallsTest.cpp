@@ -128,7 +128,7 @@ class HomeCallsTest : public HomeFixture {
     std::string scheduleAMeet() {
         auto told = std::make_shared<ombrel::testing::RecordingRequestDelegate>();
         container().object<ConferenceService>()->createScheduledWithContacts(
-            {kGraceId}, {}, "Planning", 3'600'000, "", 1'900'000'000'000, told);
+            {kGraceId}, {}, "Planning", "", 3'600'000, "", 1'900'000'000'000, told);
         EXPECT_TRUE(processEventsUntil([&] { return told->count() == 1; }));
         std::string meetId;
         processEventsUntil([&] {
