@@ -4,15 +4,15 @@
 #include "api/audio_codecs/opus_audio_encoder_factory.h"
 #include "api/call/call_factory_interface.h"
 #include "api/make_ref_counted.h"
-#include "api/rtc_event_log/rtc_event_log_factory.h"
-#include "api/task_queue/default_task_queue_factory.h"
 #include "api/transport/field_trial_based_config.h"
 #include "media/engine/webrtc_media_engine.h"
 #include "platform/audio/AudioDeviceModule.h"
 #include "platform/webrtc/AudioDeviceModuleAdapter.h"
 #include "platform/webrtc/EngineFieldTrials.h"
+#include "platform/webrtc/EngineTaskQueueFactory.h"
 #include "platform/webrtc/MediaStreamImpl.h"
 #include "platform/webrtc/PeerConnectionImpl.h"
+#include "platform/webrtc/SharedAudioEncoderFactory.h"
 #include "platform/webrtc/WebRtcLogSink.h"
 #include "rtc_base/network.h"
 
@@ -74,17 +74,18 @@ std::shared_ptr<PeerConnectionFactoryImpl> PeerConnectionFactoryImpl::Create(
     dependencies.network_thread = core->network.get();
     dependencies.worker_thread = core->worker.get();
     dependencies.signaling_thread = core->signaling.get();
-    dependencies.task_queue_factory = ::webrtc::CreateDefaultTaskQueueFactory();
+    dependencies.task_queue_factory = std::make_unique<EngineTaskQueueFactory>();
     dependencies.call_factory = ::webrtc::CreateCallFactory();
-    dependencies.event_log_factory =
-        std::make_unique<::webrtc::RtcEventLogFactory>(dependencies.task_queue_factory.get());
+    // No event log: nothing reads one, and each connection's would be a thread.
     dependencies.trials = std::make_unique<::webrtc::FieldTrialBasedConfig>();
 
     cricket::MediaEngineDependencies media;
     media.task_queue_factory = dependencies.task_queue_factory.get();
     media.adm = rtc::make_ref_counted<AudioDeviceModuleAdapter>(
         device, core->voiceEngine->engineTransport());
-    media.audio_encoder_factory = ::webrtc::CreateOpusAudioEncoderFactory();
+    // The conference's streams all send the microphone: one encoding per setting.
+    media.audio_encoder_factory =
+        rtc::make_ref_counted<SharedAudioEncoderFactory>(::webrtc::CreateOpusAudioEncoderFactory());
     media.audio_decoder_factory = ::webrtc::CreateOpusAudioDecoderFactory();
     media.audio_mixer = core->voiceEngine->channels();
     // The transmit mixer runs our own processing module; the engine runs none.
