@@ -66,13 +66,15 @@ std::shared_ptr<PeerConnectionFactoryImpl> PeerConnectionFactoryImpl::Create(
     }
     auto core = std::make_shared<FactoryCore>();
     core->network = startThread(rtc::Thread::CreateWithSocketServer(), "ombrel-rtc-net");
-    core->worker = startThread(rtc::Thread::Create(), "ombrel-rtc-work");
     core->signaling = startThread(rtc::Thread::Create(), "ombrel-rtc-sig");
     core->voiceEngine = std::make_shared<VoiceEngineImpl>(device);
 
     ::webrtc::PeerConnectionFactoryDependencies dependencies;
     dependencies.network_thread = core->network.get();
-    dependencies.worker_thread = core->worker.get();
+    // The worker's media work (packetising, pacing, send control, stats) is a few
+    // hundred small tasks a second that end on the network thread anyway; one thread
+    // for both saves a wake-up and a hand-over per packet.
+    dependencies.worker_thread = core->network.get();
     dependencies.signaling_thread = core->signaling.get();
     dependencies.task_queue_factory = std::make_unique<EngineTaskQueueFactory>();
     dependencies.call_factory = ::webrtc::CreateCallFactory();
