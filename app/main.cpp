@@ -8,6 +8,7 @@
 #include "ViewController/Sound/AudioDeviceSoundPlayer.h"
 #include "ViewController/Sound/AudioDevices.h"
 #include "ViewController/Web/WebEngineCookieStore.h"
+#include "ViewController/Web/WebGraphics.h"
 #include "app/SingleInstance.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/model/MediaAPIMaker.h"
@@ -74,8 +75,8 @@ AppDelegate::Settings startupSettings(const QApplication& application) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The log-in pages' web engine shares its drawing contexts with the window's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The log-in pages' engine gets its drawing context with the first page.
+    deferWebGraphics();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrel"));
     // Closing the window leaves the client running.

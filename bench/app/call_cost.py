@@ -127,9 +127,16 @@ class Measurement:
     groups: list
 
 
-def measure(pid, phase, seconds):
+def measure(pid, phase, seconds, profile=None):
     first = sample(pid)
-    time.sleep(seconds)
+    if profile:
+        # perf samples the window on the CPU clock (no hardware counters needed); its
+        # own cost lands in the figures, which are then not for the tables.
+        subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", "997", "-p", str(pid),
+                        "-o", profile, "--", "sleep", str(seconds)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    else:
+        time.sleep(seconds)
     last = sample(pid)
     elapsed = last.when - first.when
     groups = {}
@@ -450,9 +457,14 @@ def demo_start_button(w, h):
     return w // 2 + 60, h // 2 + 67
 
 
+def profile_file(client, options, phase):
+    return os.path.join(client.session.folder, f"{phase}.perf.data") if options.perf else None
+
+
 def run_login_screen(client, options):
     time.sleep(options.settle)
-    return measure(client.process.pid, "log-in screen", options.seconds)
+    return measure(client.process.pid, "log-in screen", options.seconds,
+                   profile_file(client, options, "login"))
 
 
 # The window takes its first clicks once it has drawn itself and looked for the server.
@@ -470,7 +482,8 @@ def run_logged_in(client, options):
     client.click(*login_button(w, h))
     connected = client.wait_for("the log-in", lambda: client.log_has(r"=> CONNECTED"), 30)
     time.sleep(options.settle)
-    m = measure(client.process.pid, "logged in", options.seconds)
+    m = measure(client.process.pid, "logged in", options.seconds,
+                profile_file(client, options, "loggedin"))
     m.login_s = connected - pressed
     return m
 
@@ -483,7 +496,8 @@ def run_call(client, options):
     client.click(*demo_start_button(w, h))
     client.wait_for("the call's media", lambda: "ombrel-rtc-net" in client.thread_names(), 30)
     time.sleep(max(options.settle, 5.0))  # the voices join and their jitter buffers settle
-    return measure(client.process.pid, f"in the call, {options.voices} voices", options.seconds)
+    return measure(client.process.pid, f"in the call, {options.voices} voices", options.seconds,
+                   profile_file(client, options, "call"))
 
 
 PHASES = {
@@ -555,7 +569,11 @@ def main():
                         help="more environment for the client, e.g. QT_XCB_GL_INTEGRATION=none")
     parser.add_argument("--no-threads", action="store_true", help="leave out the table of threads")
     parser.add_argument("--keep", action="store_true", help="keep the run's folder (logs) and name it")
+    parser.add_argument("--perf", action="store_true",
+                        help="profile each window with perf into the kept folder (PHASE.perf.data)")
     options = parser.parse_args()
+    if options.perf:
+        options.keep = True
     if not 1 <= options.voices <= 8:
         parser.error("--voices takes 1 to 8")
     phases = [p.strip() for p in options.phases.split(",") if p.strip()]
@@ -566,6 +584,9 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"call_cost: {tool} is missing (scripts/setup installs it)")
 
+    # A binary just built is partly dirty in the page cache, which /proc counts as the
+    # process's private dirty memory until it reaches the disk.
+    os.sync()
     print(f"# the client's cost: {describe_machine()}")
     print(f"# {options.voices} voices, {options.seconds:.0f} s a phase, audio {options.audio}"
           + (f", client env {' '.join(options.client_env)}" if options.client_env else ""))
