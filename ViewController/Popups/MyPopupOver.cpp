@@ -73,6 +73,8 @@ void MyPopupOver::addToSuperview(QWidget& host) {
     host_ = &host;
     // Frozen as a whole: when it works again, each control is as it was before.
     host.setEnabled(false);
+    // Blurred once, not again under each frame of a spinner.
+    ombrel::ui::keepBlurredPicture(host, true);
     ombrel::ui::animateBlur(host, ombrel::ui::blurRadius(host), kHostBlurRadius,
                             ombrel::ui::UiSettings::current().popupFade);
     root_.standOver(host);
@@ -198,6 +200,7 @@ void MyPopupOver::displayWaitingViewWithTitle(const QString& title, const QStrin
 void MyPopupOver::close() {
     if (host_) {
         host_->setEnabled(true);
+        ombrel::ui::keepBlurredPicture(*host_, false);
         ombrel::ui::animateBlur(*host_, ombrel::ui::blurRadius(*host_), 0,
                                 ombrel::ui::UiSettings::current().popupFade);
     }
@@ -220,6 +223,10 @@ void MyPopupOver::removeFromSuperview() {
 
 void MyPopupOver::takeViewAway() {
     dropActivityIndicator();
+    if (host_ && !closing_) {
+        // Taken away without closing (replaced): the next popup keeps its own picture.
+        ombrel::ui::keepBlurredPicture(*host_, false);
+    }
     if (content_ && contentOrigin_) {
         // The content belongs to the view it came from: it goes back there, hidden.
         content_->hide();
