@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     // The log-in pages' engine gets its drawing context with the first page.
     deferWebGraphics();
     QApplication application(argc, argv);
+    // Qt's painting splits large fills and image scalings over this pool, one thread
+    // per core, which then idle for half a minute; the window is small enough for one
+    // helper.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setApplicationName(QStringLiteral("Ombrel"));
     // Closing the window leaves the client running.
     QApplication::setQuitOnLastWindowClosed(false);
