@@ -18,7 +18,7 @@ std::shared_ptr<SharedEncoding> EncoderPool::encodingFor(
             return encoding;
         }
     }
-    auto encoder = codecs_->MakeAudioEncoder(payloadType, settings.format, codecPairId);
+    auto encoder = makeEncoder(settings.format, payloadType, codecPairId);
     if (!encoder) {
         return nullptr;
     }
@@ -26,6 +26,12 @@ std::shared_ptr<SharedEncoding> EncoderPool::encodingFor(
     auto encoding = std::make_shared<SharedEncoding>(std::move(encoder), settings);
     encodings_.push_back(encoding);
     return encoding;
+}
+
+std::unique_ptr<::webrtc::AudioEncoder> EncoderPool::makeEncoder(
+    const ::webrtc::SdpAudioFormat& format, int payloadType,
+    absl::optional<::webrtc::AudioCodecPairId> codecPairId) {
+    return codecs_->MakeAudioEncoder(payloadType, format, codecPairId);
 }
 
 std::shared_ptr<SharedEncoding> EncoderPool::twinOf(const SharedEncoding& encoding) {

@@ -24,6 +24,10 @@ class EncoderPool {
     std::shared_ptr<SharedEncoding> encodingFor(
         const EncoderSettings& settings, int payloadType,
         absl::optional<::webrtc::AudioCodecPairId> codecPairId);
+    // An encoder of the codecs', shared with no one; null when they cannot make it.
+    std::unique_ptr<::webrtc::AudioEncoder> makeEncoder(
+        const ::webrtc::SdpAudioFormat& format, int payloadType,
+        absl::optional<::webrtc::AudioCodecPairId> codecPairId);
     // Another encoding of the same output as `encoding`, if there is one.
     std::shared_ptr<SharedEncoding> twinOf(const SharedEncoding& encoding);
     // The encodings in use.

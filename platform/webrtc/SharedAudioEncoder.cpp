@@ -18,6 +18,7 @@ std::unique_ptr<SharedAudioEncoder> SharedAudioEncoder::Create(
     }
     stream->encoding_ = std::move(encoding);
     stream->encoding_->join(stream.get());
+    stream->probe_ = stream->pool_->makeEncoder(format, payloadType, codecPairId);
     return stream;
 }
 
@@ -69,6 +70,26 @@ void SharedAudioEncoder::encodeAlone() {
     } else {
         moveTo(pool_->encodingFor(settings_, payloadType_, codecPairId_));
     }
+}
+
+template <typename Call>
+void SharedAudioEncoder::tellProbe(Call call) {
+    if (probe_) {
+        call(*probe_);
+    }
+}
+
+template <typename Call>
+bool SharedAudioEncoder::takeLinkRate(Call call) {
+    if (!probe_ || settings_.networkAdaptorConfig || settings_.uplinkBitrate) {
+        return false;
+    }
+    call(*probe_);
+    const int rate = probe_->GetTargetBitrate();
+    changeSettings([&](EncoderSettings& s) {
+        s.targetBitrate = rate;
+    }).OnReceivedTargetAudioBitrate(rate);
+    return true;
 }
 
 ::webrtc::AudioEncoder::EncodedInfo SharedAudioEncoder::EncodeImpl(
@@ -155,22 +176,26 @@ void SharedAudioEncoder::Reset() {
 
 bool SharedAudioEncoder::SetFec(bool enable) {
     std::lock_guard lock(pool_->mutex());
+    tellProbe([&](AudioEncoder& probe) { probe.SetFec(enable); });
     return changeSettings([&](EncoderSettings& s) { s.fec = enable; }).SetFec(enable);
 }
 
 bool SharedAudioEncoder::SetDtx(bool enable) {
     std::lock_guard lock(pool_->mutex());
+    tellProbe([&](AudioEncoder& probe) { probe.SetDtx(enable); });
     return changeSettings([&](EncoderSettings& s) { s.dtx = enable; }).SetDtx(enable);
 }
 
 bool SharedAudioEncoder::SetApplication(Application application) {
     std::lock_guard lock(pool_->mutex());
+    tellProbe([&](AudioEncoder& probe) { probe.SetApplication(application); });
     return changeSettings([&](EncoderSettings& s) { s.application = application; })
         .SetApplication(application);
 }
 
 void SharedAudioEncoder::SetMaxPlaybackRate(int frequencyHz) {
     std::lock_guard lock(pool_->mutex());
+    tellProbe([&](AudioEncoder& probe) { probe.SetMaxPlaybackRate(frequencyHz); });
     changeSettings([&](EncoderSettings& s) {
         s.maxPlaybackRateHz = frequencyHz;
     }).SetMaxPlaybackRate(frequencyHz);
@@ -182,6 +207,7 @@ void SharedAudioEncoder::SetTargetBitrate(int targetBps) {
 
 void SharedAudioEncoder::OnReceivedTargetAudioBitrate(int targetBps) {
     std::lock_guard lock(pool_->mutex());
+    tellProbe([&](AudioEncoder& probe) { probe.OnReceivedTargetAudioBitrate(targetBps); });
     changeSettings([&](EncoderSettings& s) {
         s.targetBitrate = targetBps;
         s.uplinkBitrate.reset();
@@ -191,6 +217,11 @@ void SharedAudioEncoder::OnReceivedTargetAudioBitrate(int targetBps) {
 void SharedAudioEncoder::OnReceivedUplinkBandwidth(int targetBps,
                                                    absl::optional<int64_t> bwePeriodMs) {
     std::lock_guard lock(pool_->mutex());
+    if (takeLinkRate([&](AudioEncoder& probe) {
+            probe.OnReceivedUplinkBandwidth(targetBps, bwePeriodMs);
+        })) {
+        return;
+    }
     changeSettings([&](EncoderSettings& s) {
         s.uplinkBitrate = EncoderSettings::UplinkBitrate{targetBps, bwePeriodMs, std::nullopt};
         s.targetBitrate.reset();
@@ -199,6 +230,9 @@ void SharedAudioEncoder::OnReceivedUplinkBandwidth(int targetBps,
 
 void SharedAudioEncoder::OnReceivedUplinkAllocation(::webrtc::BitrateAllocationUpdate update) {
     std::lock_guard lock(pool_->mutex());
+    if (takeLinkRate([&](AudioEncoder& probe) { probe.OnReceivedUplinkAllocation(update); })) {
+        return;
+    }
     changeSettings([&](EncoderSettings& s) {
         s.uplinkBitrate = EncoderSettings::UplinkBitrate{
             static_cast<int>(update.target_bitrate.bps()), absl::nullopt, update};
@@ -226,6 +260,7 @@ void SharedAudioEncoder::DisableAudioNetworkAdaptor() {
 
 void SharedAudioEncoder::SetReceiverFrameLengthRange(int minMs, int maxMs) {
     std::lock_guard lock(pool_->mutex());
+    tellProbe([&](AudioEncoder& probe) { probe.SetReceiverFrameLengthRange(minMs, maxMs); });
     changeSettings([&](EncoderSettings& s) {
         s.receiverFrameLengthMs = std::pair(minMs, maxMs);
     }).SetReceiverFrameLengthRange(minMs, maxMs);
@@ -244,9 +279,11 @@ void SharedAudioEncoder::OnReceivedRtt(int rttMs) {
 }
 
 void SharedAudioEncoder::OnReceivedOverhead(size_t overheadBytesPerPacket) {
-    // Likewise: without bit rates from the link's estimate, the codec does not use it.
+    // The codec counts it against bit rates from the link's estimate only, which the
+    // probe works out (or, for an adaptive stream, its encoding of its own).
     std::lock_guard lock(pool_->mutex());
     settings_.overheadBytesPerPacket = overheadBytesPerPacket;
+    tellProbe([&](AudioEncoder& probe) { probe.OnReceivedOverhead(overheadBytesPerPacket); });
     encoding_->encoder().OnReceivedOverhead(overheadBytesPerPacket);
 }
 

@@ -15,6 +15,12 @@ namespace platform::webrtc {
 // them, and back when they match again; one whose input is not the others' encodes
 // alone. Blocks are told apart by their capture stamp; without one the stream
 // encodes alone as well.
+//
+// Bit rates from the link's estimate come to every stream of a call, over and over;
+// without a network adaptor the codec only takes the rate they leave once the
+// packets' overhead is paid. A probe, an encoder of the stream's own that is given
+// every setting and never encodes, works that rate out, and the stream goes on as if
+// it had been given that rate: streams whose links leave the same rate share.
 class SharedAudioEncoder final : public ::webrtc::AudioEncoder {
   public:
     // Null when the codecs cannot make `format`.
@@ -67,6 +73,13 @@ class SharedAudioEncoder final : public ::webrtc::AudioEncoder {
     template <typename Question>
     auto ask(Question question) const;
     void encodeAlone();
+    // Gives the probe what the stream was given.
+    template <typename Call>
+    void tellProbe(Call call);
+    // A bit rate from the link's estimate, given to the probe: false when the stream
+    // has a network adaptor, which takes such rates its own way.
+    template <typename Call>
+    bool takeLinkRate(Call call);
 
     const std::shared_ptr<EncoderPool> pool_;
     const int payloadType_;
@@ -77,6 +90,7 @@ class SharedAudioEncoder final : public ::webrtc::AudioEncoder {
     // the blocks that lead into it.
     std::shared_ptr<SharedEncoding> previous_;
     std::optional<std::uint64_t> lastStamp_;
+    std::unique_ptr<::webrtc::AudioEncoder> probe_;
 };
 
 }  // namespace platform::webrtc

@@ -54,6 +54,10 @@ class CountingEncoder final : public AudioEncoder {
     void OnReceivedTargetAudioBitrate(int bps) override {
         real_->OnReceivedTargetAudioBitrate(bps);
     }
+    void OnReceivedOverhead(size_t bytes) override { real_->OnReceivedOverhead(bytes); }
+    void OnReceivedUplinkBandwidth(int bps, absl::optional<int64_t> periodMs) override {
+        real_->OnReceivedUplinkBandwidth(bps, periodMs);
+    }
     absl::optional<std::pair<::webrtc::TimeDelta, ::webrtc::TimeDelta>> GetFrameLengthRange()
         const override {
         return real_->GetFrameLengthRange();
@@ -271,6 +275,46 @@ TEST_F(SharedEncoderTest, ANewBitRateGetsAnEncoderOfItsOwnWhileItDiffers) {
     for (std::uint64_t b = 43; b < 60; b += 2) {
         EXPECT_EQ(master.packets[b].bytes, voice.packets[b].bytes) << b;
     }
+}
+
+// Bit rates from the link's estimate, less the packets' overhead, as every call's
+// streams get them over and over: streams left the same rate share; one left
+// another moves out, and each sends what a lone encoder given the same would.
+TEST_F(SharedEncoderTest, StreamsThatTheLinksLeaveTheSameRateShare) {
+    constexpr std::size_t kOverhead = 40;  // bytes a 20 ms packet
+    constexpr int kOverheadBps = kOverhead * 8 * 1000 / 20;
+    auto linkRate = [](AudioEncoder& encoder, int bps) {
+        encoder.OnReceivedOverhead(kOverhead);
+        encoder.OnReceivedUplinkBandwidth(bps, absl::nullopt);
+    };
+    Stream a = stream(111, 0);
+    Stream b = stream(111, 3000);
+    Stream lone{
+        ::webrtc::CreateOpusAudioEncoderFactory()->MakeAudioEncoder(111, kOpus, absl::nullopt),
+        111,
+        0,
+        {}};
+    for (Stream* s : {&a, &b, &lone}) {
+        s->encoder->OnReceivedTargetAudioBitrate(kSharedRate);
+        linkRate(*s->encoder, 40000 + kOverheadBps);
+    }
+    EXPECT_EQ(factory->pool()->encodings(), 1u);
+    EXPECT_EQ(a.encoder->GetTargetBitrate(), 40000);
+    Stream slower = stream(111, 9000);
+    linkRate(*slower.encoder, 16000 + kOverheadBps);
+    EXPECT_EQ(factory->pool()->encodings(), 2u);
+    const int before = codecs->encoded;
+    for (std::uint64_t block = 0; block < 30; ++block) {
+        for (Stream* s : {&a, &b, &slower}) {
+            s->feed(block, blockOf(block));
+        }
+        lone.feed(block, blockOf(block), std::nullopt);
+    }
+    EXPECT_EQ(codecs->encoded - before, 60);
+    expectSamePayloads(a, lone.packets);
+    expectSamePayloads(b, lone.packets);
+    expectUnbroken(slower, 0, 30);
+    EXPECT_LT(slower.packets[29].bytes.size(), a.packets[29].bytes.size());
 }
 
 TEST_F(SharedEncoderTest, AStreamWhoseInputDiffersEncodesItAlone) {
