@@ -9,7 +9,8 @@ EngineTaskQueueFactory::EngineTaskQueueFactory()
 
 std::unique_ptr<::webrtc::TaskQueueBase, ::webrtc::TaskQueueDeleter>
 EngineTaskQueueFactory::CreateTaskQueue(absl::string_view name, Priority priority) const {
-    if (name != absl::string_view(kEncoderQueueName)) {
+    if (name != absl::string_view(kEncoderQueueName) &&
+        name != absl::string_view(kLowPriorityQueueName)) {
         return library_->CreateTaskQueue(name, priority);
     }
     std::lock_guard lock(mutex_);
