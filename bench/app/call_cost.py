@@ -16,12 +16,14 @@ sink and a null source instead.
 
     bench/app/call_cost.py --voices 2 --seconds 30
     bench/app/call_cost.py --phases call --voices 6 --client-env QT_XCB_GL_INTEGRATION=none
+    bench/app/call_cost.py --phases call --audio pulse --levels
 
 Needs Xvfb, xdotool and dbus-daemon (scripts/packages/bench.txt); the client and the
 server built in --build (build/default).
 """
 
 import argparse
+import math
 import os
 import re
 import shutil
@@ -496,8 +498,50 @@ def run_call(client, options):
     client.click(*demo_start_button(w, h))
     client.wait_for("the call's media", lambda: "ombrel-rtc-net" in client.thread_names(), 30)
     time.sleep(max(options.settle, 5.0))  # the voices join and their jitter buffers settle
-    return measure(client.process.pid, f"in the call, {options.voices} voices", options.seconds,
-                   profile_file(client, options, "call"))
+    recorder = start_recording(client) if options.levels else None
+    m = measure(client.process.pid, f"in the call, {options.voices} voices", options.seconds,
+                profile_file(client, options, "call"))
+    if recorder:
+        m.levels = voice_levels(*stop_recording(client, recorder), VOICE_TONES[: options.voices])
+    return m
+
+
+# What the private PulseAudio's null sink plays, recorded from its monitor.
+def start_recording(client):
+    path = os.path.join(client.session.folder, "output.raw")
+    out = open(path, "wb")
+    process = client.processes.start(
+        ["parec", "--raw", "--format=s16le", "--rate=48000", "--channels=2",
+         "--device=bench_sink.monitor"],
+        env={"PULSE_SERVER": client.env["PULSE_SERVER"], "PATH": client.env["PATH"]},
+        stdout=out, stderr=subprocess.DEVNULL)
+    return process, out, path
+
+
+def stop_recording(client, recorder):
+    process, out, path = recorder
+    client.processes.stop(process)
+    out.close()
+    with open(path, "rb") as f:
+        data = f.read()
+    samples = memoryview(data[: len(data) // 4 * 4]).cast("h")
+    return samples[0::2], samples[1::2]
+
+
+# Each voice's tone in each ear: the amplitude of its frequency (Goertzel) over the
+# last ten seconds, in dB below full scale.
+def voice_levels(left, right, tones, rate=48000):
+    def level(channel, hz):
+        n = min(len(channel), 10 * rate)
+        block = channel[len(channel) - n:]
+        coeff = 2 * math.cos(2 * math.pi * hz / rate)
+        s1 = s2 = 0.0
+        for x in block:
+            s1, s2 = x + coeff * s1 - s2, s1
+        power = s1 * s1 + s2 * s2 - coeff * s1 * s2
+        amplitude = 2 * math.sqrt(max(power, 0.0)) / n if n else 0.0
+        return 20 * math.log10(amplitude / 32768) if amplitude > 0 else float("-inf")
+    return [(hz, level(left, hz), level(right, hz)) for hz in tones]
 
 
 PHASES = {
@@ -518,6 +562,8 @@ def print_measurement(m, first_window_s, show_threads):
           f"private dirty {m.private_dirty_kb / 1024:.1f} MB, RSS {m.rss_kb / 1024:.1f} MB; "
           f"first window after {first_window_s:.2f} s" +
           (f"; logged in {m.login_s:.2f} s after the click" if hasattr(m, "login_s") else ""))
+    for hz, left, right in getattr(m, "levels", []):
+        print(f"voice at {hz} Hz: left {left:.1f} dBFS, right {right:.1f} dBFS")
     if not show_threads:
         return
     print(f"{'thread':<18}{'n':>3}{'CPU %':>8}{'vol/s':>9}{'invol/s':>9}")
@@ -571,7 +617,12 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the run's folder (logs) and name it")
     parser.add_argument("--perf", action="store_true",
                         help="profile each window with perf into the kept folder (PHASE.perf.data)")
+    parser.add_argument("--levels", action="store_true",
+                        help="in the call, record the output (needs --audio pulse) and print each "
+                             "voice's level in either ear")
     options = parser.parse_args()
+    if options.levels and options.audio != "pulse":
+        parser.error("--levels records the private PulseAudio's output: add --audio pulse")
     if options.perf:
         options.keep = True
     if not 1 <= options.voices <= 8:
