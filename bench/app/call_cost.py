@@ -249,11 +249,15 @@ class Session:
 
     def _start_display(self):
         read, write = os.pipe()
-        self.processes.start(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+        # -noreset: without it the server starts itself over whenever its last client
+        # goes, between two clients of the run.
+        self.display_log = os.path.join(self.folder, "xvfb.log")
+        self.display = self.processes.start(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write,),
             stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
+            stderr=open(self.display_log, "w"),
         )
         os.close(write)
         with os.fdopen(read) as f:
@@ -373,6 +377,8 @@ class Client:
         return result.stdout
 
     def start(self):
+        if self.session.display.poll() is not None:
+            raise BenchError(f"the virtual display ended; see {self.session.display_log}")
         binary = os.path.join(self.session.options.build, "app", "ombrel")
         log = open(self.log_path, "w")
         began = time.monotonic()
@@ -418,7 +424,7 @@ class Client:
                 raise BenchError(f"the client ended while waiting for {what}; see {self.log_path}")
             if predicate():
                 return time.monotonic()
-            time.sleep(0.05)
+            time.sleep(0.01)  # the log-in's time is read at this grain
         raise BenchError(f"timed out waiting for {what}; see {self.log_path}")
 
     def thread_names(self):
