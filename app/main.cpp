@@ -3,11 +3,11 @@
 
 #include "ViewController/App/AppDelegate.h"
 #include "ViewController/App/ControllerAppConnection.h"
+#include "ViewController/ScreenClasses.h"
 #include "ViewController/Shell/QtMainQueue.h"
 #include "ViewController/Shell/UserNotificationCenter.h"
 #include "ViewController/Sound/AudioDeviceSoundPlayer.h"
 #include "ViewController/Sound/AudioDevices.h"
-#include "ViewController/Web/WebEngineCookieStore.h"
 #include "ViewController/Web/WebGraphics.h"
 #include "app/SingleInstance.h"
 #include "core/connection-control/ConnectionController.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     auto notificationCenter = std::make_shared<ombrel::ui::UserNotificationCenter>(
         std::make_shared<platform::notifications::FreedesktopNotifier>(), soundPlayer);
     container->registerInstance(notificationCenter);
-    registerWebPageClasses(*container);
+    registerScreenClasses(*container);
     registerConferenceMedia(*container);
     registerCore(*container);
 

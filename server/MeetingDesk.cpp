@@ -87,14 +87,16 @@ std::optional<MeetingDesk::Meet> MeetingDesk::meetFor(const std::string& userId,
 
 std::vector<OMScheduledConferenceActivity> MeetingDesk::scheduledOf(
     const std::string& userId) const {
-    std::vector<OMScheduledConferenceActivity> owned;
+    std::vector<OMScheduledConferenceActivity> listed;
     for (const std::string& meetId : scheduledOrder_) {
         const Scheduled& scheduled = scheduled_.at(meetId);
-        if (scheduled.ownerId == userId) {
-            owned.push_back(scheduled.activity);
+        if (scheduled.ownerId == userId ||
+            std::find(scheduled.guestIds.begin(), scheduled.guestIds.end(), userId) !=
+                scheduled.guestIds.end()) {
+            listed.push_back(scheduled.activity);
         }
     }
-    return owned;
+    return listed;
 }
 
 std::int32_t MeetingDesk::unreadMeetingsOf(const std::string& userId) const {
@@ -254,7 +256,7 @@ OMResponse MeetingDesk::read(const std::string& userId, std::uint64_t connection
 
 OMResponse MeetingDesk::schedule(const std::string& ownerId,
                                  const OMScheduleConferenceRequest& request) {
-    Scheduled scheduled{ownerId, {}};
+    Scheduled scheduled{ownerId, {}, {}};
     OMScheduledConferenceActivity& activity = scheduled.activity;
     activity.set_meet_id(KTGUID::random().string());
     OMConferenceInfo* info = activity.mutable_conference_info();
@@ -267,6 +269,7 @@ OMResponse MeetingDesk::schedule(const std::string& ownerId,
     for (const std::string& guest : request.guest_ids()) {
         if (accounts_.findById(guest)) {
             *activity.add_participants()->mutable_profile() = shortProfile(guest);
+            scheduled.guestIds.push_back(guest);
         }
     }
     for (const std::string& mail : request.guest_mails()) {

@@ -58,6 +58,8 @@ class MeetingDesk {
     struct Scheduled {
         std::string ownerId;
         OMScheduledConferenceActivity activity;
+        // The members invited, who list it as the owner does.
+        std::vector<std::string> guestIds;
     };
 
     OMResponse create(const std::string& ownerId, const OMCreateMeetingRequest& request);

@@ -1,6 +1,9 @@
 #include "toolkit/KTBaseViewController.h"
 
 #include "platform/log/Log.h"
+#include "toolkit/KTErrors.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -11,6 +14,13 @@ constexpr std::string_view kTag = "KTBaseViewController";
 std::string describeRequestIdentifier(const KTRequestIdentifier& identifier) {
     return "<KTRequestIdentifier: " + identifier.requestType() + " " +
            std::to_string(identifier.requestId()) + ">";
+}
+
+platform::di::Container& KTBaseViewController::container() const {
+    if (container_ == nullptr) {
+        throw std::logic_error("A screen made without a container has none to give");
+    }
+    return *container_;
 }
 
 std::string KTBaseViewController::successSelectorName(std::string_view requestType) {
@@ -71,4 +81,24 @@ void KTBaseViewController::requestWithIdDidFailWithError(const KTRequestIdentifi
     }
     platform::log::warning(
         kTag, "No custom error selector found for request of type : " + identifier.requestType());
+}
+
+// A result the handler cannot take is a fault of the core, not an answer of the
+// server: the screen hears of it as a failure, so that it does not wait for ever.
+void KTBaseViewController::resultOfAnotherClass(const std::string& requestType,
+                                                const std::string& expected,
+                                                const std::string& arrived) {
+    const std::string text = "The result of a request of type " + requestType + " is " + arrived +
+                             ", not a " + expected + " as its handler takes";
+    platform::log::error(kTag, text);
+    const auto handler = errorHandlers_.find(errorSelectorName(requestType));
+    if (handler == errorHandlers_.end()) {
+        platform::log::warning(
+            kTag, "No custom error selector found for request of type : " + requestType);
+        return;
+    }
+    // A copy: the handler may register handlers anew.
+    const ErrorHandler fail = handler->second;
+    fail(platform::Error(KTBaseViewControllerErrorDomain,
+                         KTBaseViewControllerError::UnexpectedResult, text));
 }

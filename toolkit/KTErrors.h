@@ -23,3 +23,11 @@ inline constexpr std::string_view KTCacheConnectorErrorDomain = "KTCacheConnecto
 enum class KTCacheConnectorError : int {
     LoadCancelledByFlush = 1,  // the cache was flushed while its load was running
 };
+
+inline constexpr std::string_view KTBaseViewControllerErrorDomain =
+    "KTBaseViewControllerErrorDomain";
+
+// Codes of the errors in KTBaseViewControllerErrorDomain.
+enum class KTBaseViewControllerError : int {
+    UnexpectedResult = 1,  // a result of another class than the screen's handler takes
+};

@@ -3,6 +3,7 @@
 #include "ViewController/App/BackgroundLogout.h"
 #include "ViewController/App/MainAreasView.h"
 #include "ViewController/Base/BaseViewController.h"
+#include "ViewController/Import/ImportContactsViewController.h"
 #include "ViewController/Layout/NSUITools.h"
 #include "ViewController/Login/CreateAccountViewController.h"
 #include "ViewController/Login/FaceBookViewController.h"
@@ -14,10 +15,9 @@
 #include "ViewController/Placeholders/ContactDetailsViewController.h"
 #include "ViewController/Placeholders/ContactsListViewController.h"
 #include "ViewController/Placeholders/ContactsViewController.h"
-#include "ViewController/Placeholders/ImportContactsViewController.h"
 #include "ViewController/Placeholders/MeetingDetailsViewController.h"
-#include "ViewController/Placeholders/SchedulingViewController.h"
 #include "ViewController/Resources/Resources.h"
+#include "ViewController/Scheduling/SchedulingViewController.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "ViewController/Settings/SettingsViewController.h"
 #include "ViewController/Shell/LocalizedStrings.h"
@@ -121,12 +121,50 @@ QMenu* AppDelegate::statusMenu() const {
     return ui_->statusMenu;
 }
 
+std::shared_ptr<LoginViewController> AppDelegate::loginViewController() const {
+    return screen<LoginViewController>();
+}
+
+std::shared_ptr<ContactsViewController> AppDelegate::contactsViewController() const {
+    return screen<ContactsViewController>();
+}
+
+std::shared_ptr<SettingsViewController> AppDelegate::settingsViewController() const {
+    return screen<SettingsViewController>();
+}
+
+std::shared_ptr<ConferenceViewController> AppDelegate::conferenceViewController() const {
+    return screen<ConferenceViewController>();
+}
+
+std::shared_ptr<ContactDetailsViewController> AppDelegate::contactDetailsViewController() const {
+    return screen<ContactDetailsViewController>();
+}
+
+std::shared_ptr<CreateAccountViewController> AppDelegate::createAccountViewController() const {
+    return screen<CreateAccountViewController>();
+}
+
+std::shared_ptr<FaceBookViewController> AppDelegate::faceBookViewController() const {
+    return screen<FaceBookViewController>();
+}
+
+std::shared_ptr<GoogleViewController> AppDelegate::googleViewController() const {
+    return screen<GoogleViewController>();
+}
+
 template <typename Screen>
-std::shared_ptr<Screen>& AppDelegate::make(std::shared_ptr<Screen>& field) {
-    if (!field) {
-        field = KTBaseViewController::make<Screen>(*container_);
+std::shared_ptr<Screen> AppDelegate::make() {
+    if (auto kept = screen<Screen>()) {
+        return kept;
     }
-    return field;
+    // Through the container, which fills the screen's needs, so that a class bound in
+    // the screen's place is the one made.
+    auto made = container_->object<Screen>();
+    made->awakeFromNib();
+    made->setDelegate(weak_from_this());
+    screens_.keep<Screen>(made);
+    return made;
 }
 
 std::shared_ptr<BaseViewDelegate> AppDelegate::weakNavigation() {
@@ -285,18 +323,15 @@ void AppDelegate::reduceWindow() {
 }
 
 void AppDelegate::refreshDevices() {
-    make(settingsViewController_)->setDelegate(weak_from_this());
-    settingsViewController_->refreshDevices();
+    make<SettingsViewController>()->refreshDevices();
 }
 
 void AppDelegate::devicesDidChangeAdd() {
-    make(settingsViewController_)->setDelegate(weak_from_this());
-    settingsViewController_->devicesDidChangeAdd();
+    make<SettingsViewController>()->devicesDidChangeAdd();
 }
 
 void AppDelegate::devicesDidChangeRemove() {
-    make(settingsViewController_)->setDelegate(weak_from_this());
-    settingsViewController_->devicesDidChangeRemove();
+    make<SettingsViewController>()->devicesDidChangeRemove();
 }
 
 bool AppDelegate::windowShouldZoom() {
@@ -421,8 +456,8 @@ void AppDelegate::displaySideView(bool show) {
         frame = ombrel::ui::geometry::frameWithSide(current, areas()->mainAreaWidth(), sideWidth);
     } else {
         frame = ombrel::ui::geometry::frameWithoutSide(current, areas()->mainAreaWidth());
-        if (contactsViewController_) {
-            contactsViewController_->sideLine()->hide();
+        if (const auto home = screen<ContactsViewController>()) {
+            home->sideLine()->hide();
         }
     }
     applyFrame(frame, true);
@@ -430,12 +465,12 @@ void AppDelegate::displaySideView(bool show) {
 }
 
 void AppDelegate::closeSideView() {
-    if (conferenceViewController_) {
+    if (screen<ConferenceViewController>()) {
         displayConference(nullptr);
         return;
     }
-    if (settingsViewController_) {
-        settingsViewController_->unload();
+    if (const auto settings = screen<SettingsViewController>()) {
+        settings->unload();
     }
     if (QWidget* shown = lastSubview(*sideView())) {
         QPointer<QWidget> leaving(shown);
@@ -460,252 +495,253 @@ bool AppDelegate::isUserConnected() const {
     return container_->object<UserSessionHolder>()->isConnected();
 }
 
-void AppDelegate::displayConference(const std::shared_ptr<ConferenceViewController>& screen) {
-    if (screen) {
-        conferenceViewController_ = screen;
+void AppDelegate::displayConference(const std::shared_ptr<ConferenceViewController>& given) {
+    if (given) {
+        screens_.keep<ConferenceViewController>(given);
     }
-    if (!conferenceViewController_) {
+    const auto room = screen<ConferenceViewController>();
+    if (!room) {
         return;
     }
-    conferenceViewController_->setDelegate(weak_from_this());
+    room->setDelegate(weak_from_this());
     if (isUserConnected()) {
-        displaySideWithView(conferenceViewController_->view());
+        displaySideWithView(room->view());
     } else {
-        pushViewController(conferenceViewController_);
+        pushViewController(room);
         window_->setMaximumSize(
-            static_cast<int>(ombrel::ui::geometry::maximumWidthForMainConference(
-                naturalWidth(*conferenceViewController_->view()))),
+            static_cast<int>(
+                ombrel::ui::geometry::maximumWidthForMainConference(naturalWidth(*room->view()))),
             kTallest);
         areas()->setMainSpansWindow(true);
     }
-    conferenceViewController_->viewDidAppear();
+    room->viewDidAppear();
 }
 
 void AppDelegate::closeConference() {
-    conferenceViewController_.reset();
-    if (contactsViewController_) {
-        contactsViewController_->setConferenceViewController(nullptr);
+    screens_.drop<ConferenceViewController>();
+    if (const auto home = screen<ContactsViewController>()) {
+        home->setConferenceViewController(nullptr);
     }
     closeSideView();
 }
 
 void AppDelegate::openConferenceView(const std::shared_ptr<Conference>& conference) {
     platform::log::info(kTag, "CONF - opening conference view");
-    if (!conferenceViewController_) {
-        make(conferenceViewController_)->setConferenceViewDelegate(weak_from_this());
+    auto room = screen<ConferenceViewController>();
+    if (!room) {
+        room = make<ConferenceViewController>();
+        room->setConferenceViewDelegate(weak_from_this());
     }
-    const auto screen = conferenceViewController_;
-    displayConference(screen);
-    screen->setConference(conference);
+    displayConference(room);
+    room->setConference(conference);
 }
 
 void AppDelegate::conferenceIsFinish() {
     areas()->setMainSpansWindow(false);
     displayLogin();
-    if (conferenceViewController_) {
-        conferenceViewController_->unload();
-        conferenceViewController_.reset();
+    if (const auto room = screen<ConferenceViewController>()) {
+        room->unload();
+        screens_.drop<ConferenceViewController>();
     }
 }
 
 // Navigation.
 
 void AppDelegate::displayLogin() {
-    make(loginViewController_);
-    const bool onSocialPage =
-        currentBaseViewController_ &&
-        ((faceBookViewController_ && currentBaseViewController_ == faceBookViewController_) ||
-         (googleViewController_ && currentBaseViewController_ == googleViewController_));
+    const auto login = make<LoginViewController>();
+    const auto shown = currentBaseViewController_;
+    const bool onSocialPage = shown && (shown == screen<FaceBookViewController>() ||
+                                        shown == screen<GoogleViewController>());
     if (onSocialPage) {
         if (connection_) {
             connection_->logoutWithoutPresence();
         }
         syncLogout();
     }
-    loginViewController_->hidePopup();
-    pushViewController(loginViewController_);
+    login->hidePopup();
+    pushViewController(login);
     closeSideView();
-    loginViewController_->viewDidAppear();
+    login->viewDidAppear();
 }
 
 void AppDelegate::displayContacts(const std::shared_ptr<UserProfile>& profile) {
     reconnectTries_ = 0;
-    make(contactsViewController_);
-    if (loginViewController_) {
-        contactsViewController_->setUser(loginViewController_->user());
+    const auto home = make<ContactsViewController>();
+    if (const auto login = screen<LoginViewController>()) {
+        home->setUser(login->user());
     }
-    contactsViewController_->restorePresenceState();
-    contactsViewController_->setProfile(profile);
-    pushViewController(contactsViewController_);
-    contactsViewController_->contactsListViewController()->viewDidAppear();
-    contactsViewController_->conferencesListViewController()->viewDidAppear();
+    home->restorePresenceState();
+    home->setProfile(profile);
+    pushViewController(home);
+    home->contactsListViewController()->viewDidAppear();
+    home->conferencesListViewController()->viewDidAppear();
 }
 
 void AppDelegate::displayCreateAccount() {
-    pushViewController(make(createAccountViewController_));
-    if (loginViewController_) {
-        loginViewController_->viewDidDisappear();
+    pushViewController(make<CreateAccountViewController>());
+    if (const auto login = screen<LoginViewController>()) {
+        login->viewDidDisappear();
     }
 }
 
 void AppDelegate::displayLoginWithError(const platform::Error& error) {
     displayLogin();
-    loginViewController_->handleError(error);
+    screen<LoginViewController>()->handleError(error);
 }
 
 void AppDelegate::signUpWithLogin(const QString& login, const QString& password) {
-    make(loginViewController_)->signUpWithLogin(login, password);
-    pushViewController(loginViewController_);
+    const auto form = make<LoginViewController>();
+    form->signUpWithLogin(login, password);
+    pushViewController(form);
+}
+
+template <typename Page>
+void AppDelegate::displaySocialPage(const QString& parameters) {
+    const auto page = make<Page>();
+    page->setParams(parameters);
+    pushViewController(page);
+    page->viewDidAppear();
+    if (const auto login = screen<LoginViewController>()) {
+        login->viewDidDisappear();
+    }
 }
 
 void AppDelegate::displayFaceBook(const QString& parameters) {
-    make(faceBookViewController_)->setParams(parameters);
-    pushViewController(faceBookViewController_);
-    faceBookViewController_->viewDidAppear();
-    if (loginViewController_) {
-        loginViewController_->viewDidDisappear();
-    }
+    displaySocialPage<FaceBookViewController>(parameters);
 }
 
 void AppDelegate::displayGoogle(const QString& parameters) {
-    make(googleViewController_)->setParams(parameters);
-    pushViewController(googleViewController_);
-    googleViewController_->viewDidAppear();
-    if (loginViewController_) {
-        loginViewController_->viewDidDisappear();
-    }
+    displaySocialPage<GoogleViewController>(parameters);
 }
 
 void AppDelegate::displaySettings(bool show) {
-    make(settingsViewController_)->setDelegate(weak_from_this());
+    const auto settings = make<SettingsViewController>();
     if (show) {
-        displaySideWithView(settingsViewController_->view());
-        settingsViewController_->displayAllTabs();
+        displaySideWithView(settings->view());
+        settings->displayAllTabs();
     } else {
-        settingsViewController_->unload();
+        settings->unload();
         closeSideView();
     }
 }
 
 void AppDelegate::editAvatar() {
-    make(settingsViewController_)->setDelegate(weak_from_this());
-    displaySideWithView(settingsViewController_->view());
-    settingsViewController_->displayAllTabs();
-    settingsViewController_->push("Profile");
+    const auto settings = make<SettingsViewController>();
+    displaySideWithView(settings->view());
+    settings->displayAllTabs();
+    settings->push("Profile");
 }
 
 void AppDelegate::editNetworkSettings(bool show) {
-    make(settingsViewController_)->setDelegate(weak_from_this());
+    const auto settings = make<SettingsViewController>();
     if (show) {
-        settingsViewController_->unload();
-        displaySideWithView(settingsViewController_->view());
-        settingsViewController_->pushOnly("Network");
+        settings->unload();
+        displaySideWithView(settings->view());
+        settings->pushOnly("Network");
     } else {
         closeSideView();
     }
 }
 
-void AppDelegate::displayImportContacts() {
-    make(importContactsViewController_)->setDelegate(weak_from_this());
-    if (settingsViewController_) {
-        settingsViewController_->unload();
+void AppDelegate::unloadSettings() {
+    if (const auto settings = screen<SettingsViewController>()) {
+        settings->unload();
     }
-    displaySideWithView(importContactsViewController_->view());
+}
+
+void AppDelegate::displayImportContacts() {
+    const auto hub = make<ImportContactsViewController>();
+    unloadSettings();
+    displaySideWithView(hub->view());
 }
 
 void AppDelegate::displayScheduling() {
-    make(schedulingViewController_)->setDelegate(weak_from_this());
-    schedulingViewController_->unload();
-    displaySideWithView(schedulingViewController_->view());
+    const auto form = make<SchedulingViewController>();
+    form->unload();
+    displaySideWithView(form->view());
 }
 
 void AppDelegate::displayMeetingDetails(const MeetingArgument& meeting) {
-    if (!meetingDetailsViewController_) {
-        make(meetingDetailsViewController_)->setDelegate(weak_from_this());
-        meetingDetailsViewController_->setBaseViewDelegate(contactsViewController_);
+    auto details = screen<MeetingDetailsViewController>();
+    if (!details) {
+        details = make<MeetingDetailsViewController>();
+        details->setBaseViewDelegate(screen<ContactsViewController>());
     }
     if (const auto* id = std::get_if<std::string>(&meeting)) {
-        meetingDetailsViewController_->setMeetingId(*id);
+        details->setMeetingId(*id);
     } else if (const auto* object = std::get_if<std::shared_ptr<Meeting>>(&meeting)) {
-        meetingDetailsViewController_->setMeeting(*object);
+        details->setMeeting(*object);
     }
-    meetingDetailsViewController_->unload();
-    displaySideWithView(meetingDetailsViewController_->view());
+    details->unload();
+    displaySideWithView(details->view());
 }
 
 template <typename Screen, typename Object>
 bool AppDelegate::displayDetails(
-    std::shared_ptr<Screen>& screen,
     const std::variant<std::monostate, std::string, std::shared_ptr<Object>>& argument,
     void (Screen::*setId)(const std::string&), void (Screen::*setObject)(std::shared_ptr<Object>)) {
     if (std::holds_alternative<std::monostate>(argument)) {
         closeSideView();
         return false;
     }
-    make(screen)->setDelegate(weak_from_this());
-    screen->setBaseViewDelegate(contactsViewController_);
-    if (settingsViewController_) {
-        settingsViewController_->unload();
-    }
-    displaySideWithView(screen->view());
+    const auto details = make<Screen>();
+    details->setBaseViewDelegate(screen<ContactsViewController>());
+    unloadSettings();
+    displaySideWithView(details->view());
     if (const auto* id = std::get_if<std::string>(&argument)) {
-        ((*screen).*setId)(*id);
+        ((*details).*setId)(*id);
     } else {
-        ((*screen).*setObject)(std::get<std::shared_ptr<Object>>(argument));
+        ((*details).*setObject)(std::get<std::shared_ptr<Object>>(argument));
     }
     return true;
 }
 
 void AppDelegate::displayContactDetails(const ContactArgument& contact) {
-    displayDetails(contactDetailsViewController_, contact,
-                   &ContactDetailsViewController::setAssociatedId,
+    displayDetails(contact, &ContactDetailsViewController::setAssociatedId,
                    &ContactDetailsViewController::setContact);
 }
 
 void AppDelegate::displayActivityDetails(const ActivityArgument& activity) {
-    displayDetails(conferenceDetailsViewController_, activity,
-                   &ConferenceDetailsViewController::setActivityId,
+    displayDetails(activity, &ConferenceDetailsViewController::setActivityId,
                    &ConferenceDetailsViewController::setActivity);
 }
 
 void AppDelegate::mute(bool muted) {
-    if (contactsViewController_) {
-        contactsViewController_->mute(muted);
+    if (const auto home = screen<ContactsViewController>()) {
+        home->mute(muted);
     }
 }
 
-void AppDelegate::unload() {
-    for (BaseViewController* screen :
-         {static_cast<BaseViewController*>(contactsViewController_.get()),
-          static_cast<BaseViewController*>(conferenceDetailsViewController_.get()),
-          static_cast<BaseViewController*>(contactDetailsViewController_.get())}) {
-        if (screen != nullptr) {
-            screen->unload();
-        }
-    }
+template <typename Screen>
+void AppDelegate::dropScreen() {
     // Made again when next needed; a view still in an area goes back to its screen.
-    for (QWidget* area : {mainView(), sideView()}) {
-        for (auto* screen : {static_cast<BaseViewController*>(faceBookViewController_.get()),
-                             static_cast<BaseViewController*>(contactDetailsViewController_.get()),
-                             static_cast<BaseViewController*>(createAccountViewController_.get()),
-                             static_cast<BaseViewController*>(importContactsViewController_.get()),
-                             static_cast<BaseViewController*>(contactsViewController_.get())}) {
-            if (screen != nullptr && screen->parentWidget() == area) {
-                removeFromArea(screen);
-            }
+    if (const auto kept = screen<Screen>();
+        kept && (kept->parentWidget() == mainView() || kept->parentWidget() == sideView())) {
+        removeFromArea(kept.get());
+    }
+    screens_.drop<Screen>();
+}
+
+void AppDelegate::unload() {
+    for (const std::shared_ptr<BaseViewController>& shown :
+         {std::shared_ptr<BaseViewController>(screen<ContactsViewController>()),
+          std::shared_ptr<BaseViewController>(screen<ConferenceDetailsViewController>()),
+          std::shared_ptr<BaseViewController>(screen<ContactDetailsViewController>())}) {
+        if (shown) {
+            shown->unload();
         }
     }
-    faceBookViewController_.reset();
-    contactDetailsViewController_.reset();
-    createAccountViewController_.reset();
-    importContactsViewController_.reset();
-    contactsViewController_.reset();
+    dropScreen<FaceBookViewController>();
+    dropScreen<ContactDetailsViewController>();
+    dropScreen<CreateAccountViewController>();
+    dropScreen<ImportContactsViewController>();
+    dropScreen<ContactsViewController>();
 }
 
 void AppDelegate::logout() {
     cleanAppStateBeforeLogout();
     displayLogin();
-    loginViewController_->logout();
+    screen<LoginViewController>()->logout();
     unload();
 }
 
@@ -731,13 +767,13 @@ void AppDelegate::quit() {
 
 void AppDelegate::syncLogout(std::function<void()> done) {
     cleanAppStateBeforeLogout();
-    make(loginViewController_)->syncLogout(std::move(done));
+    make<LoginViewController>()->syncLogout(std::move(done));
 }
 
 void AppDelegate::cleanAppStateBeforeLogout() {
-    if (conferenceViewController_) {
-        const auto screen = conferenceViewController_;
-        screen->leaveConferenceAction();
+    // Held here: leaving may drop the room.
+    if (const auto room = screen<ConferenceViewController>()) {
+        room->leaveConferenceAction();
     }
     closeSideView();
 }
@@ -747,21 +783,20 @@ void AppDelegate::cleanAppStateBeforeLogout() {
 void AppDelegate::updateReachabilityWithValue(bool reachable) {
     bisReachable_ = reachable;
     if (!reachable) {
-        make(loginViewController_)->updateReachabilityWithValue(false);
+        make<LoginViewController>()->updateReachabilityWithValue(false);
         displayNetworkError();
-        if (conferenceViewController_) {
-            const auto screen = conferenceViewController_;
-            screen->leaveConferenceAction();
+        if (const auto room = screen<ConferenceViewController>()) {
+            room->leaveConferenceAction();
         }
         bNeedToReconnect_ = true;
         syncLogout();
         return;
     }
-    make(loginViewController_)->updateReachabilityWithValue(true);
+    make<LoginViewController>()->updateReachabilityWithValue(true);
     hideDisplayNetworkError();
     if (bNeedToReconnect_) {
         bNeedToReconnect_ = false;
-        loginViewController_->reconnect();
+        screen<LoginViewController>()->reconnect();
     }
     checkInterface();
 }
@@ -774,8 +809,8 @@ void AppDelegate::displayNetworkError() {
     displayLogin();
     // The popup of a screen that has just faded out would never be seen: the log-in
     // screen that takes its place shows it too.
-    if (shown != loginViewController_) {
-        loginViewController_->displayNetworkError();
+    if (const auto login = screen<LoginViewController>(); shown != login) {
+        login->displayNetworkError();
     }
 }
 
@@ -783,8 +818,8 @@ void AppDelegate::hideDisplayNetworkError() {
     if (currentBaseViewController_) {
         currentBaseViewController_->hidePopup();
     }
-    if (contactsViewController_) {
-        contactsViewController_->hidePopup();
+    if (const auto home = screen<ContactsViewController>()) {
+        home->hidePopup();
     }
 }
 
@@ -802,8 +837,9 @@ void AppDelegate::connectionDidSucceedWithType(std::int32_t type) {
     reconnectTries_ = settings_.reconnectTriesAfterSuccess;
     reconnectTime_ = settings_.reconnectTimeAfterSuccess;
     startCheckInterface();
-    if (loginViewController_ && loginViewController_->parentWidget() != nullptr) {
-        loginViewController_->connectionDidSucceedWithType(type);
+    if (const auto login = screen<LoginViewController>();
+        login && login->parentWidget() != nullptr) {
+        login->connectionDidSucceedWithType(type);
     }
 }
 
@@ -852,8 +888,8 @@ bool AppDelegate::checkInterfaceAvailability(const std::string& name) const {
 // Sleep, wake and power-off.
 
 void AppDelegate::receiveSleepNote(std::shared_ptr<platform::power::PowerDelay> /*delay*/) {
-    if (contactsViewController_) {
-        contactsViewController_->goesToSleep();
+    if (const auto home = screen<ContactsViewController>()) {
+        home->goesToSleep();
     }
 }
 
@@ -861,14 +897,14 @@ void AppDelegate::receiveWakeNote() {
     bNeedToReconnect_ = true;
     reconnectTries_ = settings_.reconnectTriesAfterSuccess;
     reconnectTime_ = settings_.reconnectTimeAfterSuccess;
-    if (contactsViewController_) {
-        contactsViewController_->restorePresenceState();
+    if (const auto home = screen<ContactsViewController>()) {
+        home->restorePresenceState();
     }
 }
 
 void AppDelegate::receivePowerOffNote(std::shared_ptr<platform::power::PowerDelay> delay) {
-    if (contactsViewController_) {
-        contactsViewController_->savePresence();
+    if (const auto home = screen<ContactsViewController>()) {
+        home->savePresence();
     }
     // Queued, not waited for; the system waits for the log-out as long as the delay
     // lives, and bounds that wait itself.
@@ -888,10 +924,9 @@ void AppDelegate::receivePowerOffNote(std::shared_ptr<platform::power::PowerDela
 
 void AppDelegate::didActivateNotification(NotificationId id,
                                           platform::notifications::ActivationType type) {
-    if (type == platform::notifications::ActivationType::ActionButtonClicked &&
-        contactsViewController_) {
-        contactsViewController_->contactsListViewController()->repliedToInvitationWithResponse(
-            true);
+    const auto home = screen<ContactsViewController>();
+    if (type == platform::notifications::ActivationType::ActionButtonClicked && home) {
+        home->contactsListViewController()->repliedToInvitationWithResponse(true);
     }
     if (desktop_.notificationCenter) {
         desktop_.notificationCenter->removeDeliveredNotification(id);

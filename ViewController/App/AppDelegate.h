@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewController/App/AppConnection.h"
+#include "ViewController/App/AppScreens.h"
 #include "ViewController/App/MyWindow.h"
 #include "ViewController/App/TrayIcon.h"
 #include "ViewController/Base/BaseViewDelegate.h"
@@ -87,8 +88,9 @@ class AppDelegate : public QObject,
         std::chrono::milliseconds quitLogoutPatience{3000};
     };
 
-    // `container` is the process-wide one, with the core registered; `connection`
-    // none while the connection controller is missing.
+    // `container` holds the core (registerCore) and the screens (registerScreenClasses)
+    // of this client; every screen is made from it. `connection` none while the
+    // connection controller is missing.
     AppDelegate(std::shared_ptr<platform::di::Container> container,
                 std::shared_ptr<AppConnection> connection, Desktop desktop, Settings settings);
     ~AppDelegate() override;
@@ -186,39 +188,37 @@ class AppDelegate : public QObject,
     bool needsToReconnect() const { return bNeedToReconnect_; }
     std::int32_t reconnectTries() const { return reconnectTries_; }
     std::int32_t reconnectTime() const { return reconnectTime_; }
-    const std::shared_ptr<LoginViewController>& loginViewController() const {
-        return loginViewController_;
+    // The screen of that class the application has made and keeps; none when it is
+    // not made yet, or was dropped.
+    template <typename Screen>
+    std::shared_ptr<Screen> screen() const {
+        return screens_.find<Screen>();
     }
-    const std::shared_ptr<ContactsViewController>& contactsViewController() const {
-        return contactsViewController_;
-    }
-    const std::shared_ptr<SettingsViewController>& settingsViewController() const {
-        return settingsViewController_;
-    }
-    const std::shared_ptr<ConferenceViewController>& conferenceViewController() const {
-        return conferenceViewController_;
-    }
-    const std::shared_ptr<ContactDetailsViewController>& contactDetailsViewController() const {
-        return contactDetailsViewController_;
-    }
-    const std::shared_ptr<CreateAccountViewController>& createAccountViewController() const {
-        return createAccountViewController_;
-    }
-    const std::shared_ptr<FaceBookViewController>& faceBookViewController() const {
-        return faceBookViewController_;
-    }
-    const std::shared_ptr<GoogleViewController>& googleViewController() const {
-        return googleViewController_;
-    }
+    // The kept screens the tests read, by the names they had.
+    std::shared_ptr<LoginViewController> loginViewController() const;
+    std::shared_ptr<ContactsViewController> contactsViewController() const;
+    std::shared_ptr<SettingsViewController> settingsViewController() const;
+    std::shared_ptr<ConferenceViewController> conferenceViewController() const;
+    std::shared_ptr<ContactDetailsViewController> contactDetailsViewController() const;
+    std::shared_ptr<CreateAccountViewController> createAccountViewController() const;
+    std::shared_ptr<FaceBookViewController> faceBookViewController() const;
+    std::shared_ptr<GoogleViewController> googleViewController() const;
 
   private:
+    // The kept screen of that class, or a new one from the container, kept, with this
+    // application as its navigation delegate.
     template <typename Screen>
-    std::shared_ptr<Screen>& make(std::shared_ptr<Screen>& field);
+    std::shared_ptr<Screen> make();
+    // Dropped from the kept screens, its view taken out of the areas.
+    template <typename Screen>
+    void dropScreen();
+    template <typename Page>
+    void displaySocialPage(const QString& parameters);
+    void unloadSettings();
     // The details screens: none closes the side area (and answers NO); an id or an
     // object shows the screen for it.
     template <typename Screen, typename Object>
     bool displayDetails(
-        std::shared_ptr<Screen>& screen,
         const std::variant<std::monostate, std::string, std::shared_ptr<Object>>& argument,
         void (Screen::*setId)(const std::string&),
         void (Screen::*setObject)(std::shared_ptr<Object>));
@@ -265,16 +265,5 @@ class AppDelegate : public QObject,
     std::int32_t reconnectTries_ = 0;
     std::int32_t reconnectTime_ = 0;
 
-    std::shared_ptr<LoginViewController> loginViewController_;
-    std::shared_ptr<ContactsViewController> contactsViewController_;
-    std::shared_ptr<CreateAccountViewController> createAccountViewController_;
-    std::shared_ptr<FaceBookViewController> faceBookViewController_;
-    std::shared_ptr<GoogleViewController> googleViewController_;
-    std::shared_ptr<SettingsViewController> settingsViewController_;
-    std::shared_ptr<ImportContactsViewController> importContactsViewController_;
-    std::shared_ptr<SchedulingViewController> schedulingViewController_;
-    std::shared_ptr<MeetingDetailsViewController> meetingDetailsViewController_;
-    std::shared_ptr<ContactDetailsViewController> contactDetailsViewController_;
-    std::shared_ptr<ConferenceDetailsViewController> conferenceDetailsViewController_;
-    std::shared_ptr<ConferenceViewController> conferenceViewController_;
+    AppScreens screens_;
 };

@@ -8,17 +8,40 @@
 #include <QEvent>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
-constexpr Qt::WindowFlags kFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                                   Qt::WindowMaximizeButtonHint;
+// What each bit of the style mask asks of the window manager.
+struct StyleHints {
+    unsigned bit;
+    Qt::WindowFlags hints;
+};
+constexpr StyleHints kStyleHints[] = {
+    {MyWindow::kTitled, Qt::WindowTitleHint | Qt::WindowSystemMenuHint},
+    {MyWindow::kClosable, Qt::WindowCloseButtonHint},
+    {MyWindow::kMiniaturizable, Qt::WindowMinimizeButtonHint},
+    {MyWindow::kResizable, Qt::WindowMaximizeButtonHint},
+};
+
+Qt::WindowFlags flagsForStyleMask(unsigned mask) {
+    if (mask == MyWindow::kBorderless) {
+        return Qt::Window | Qt::FramelessWindowHint;
+    }
+    Qt::WindowFlags flags = Qt::Window;
+    for (const StyleHints& style : kStyleHints) {
+        if ((mask & style.bit) != 0) {
+            flags |= style.hints;
+        }
+    }
+    return flags;
+}
 
 }  // namespace
 
-MyWindow::MyWindow(QWidget* parent) : QWidget(parent, kFlags) {
+MyWindow::MyWindow(QWidget* parent) : QWidget(parent, flagsForStyleMask(kMainWindowStyleMask)) {
     setWindowTitle(QStringLiteral("Ombrel"));
     setAttribute(Qt::WA_TranslucentBackground, false);
     ombrel::ui::setMovableByWindowBackground(*this, true);
@@ -45,6 +68,35 @@ void MyWindow::setContentView(QWidget* view) {
         view->setParent(this);
         layout()->addWidget(view);
         view->show();
+    }
+}
+
+void MyWindow::setStyleMask(unsigned mask) {
+    if (mask == styleMask_) {
+        return;
+    }
+    styleMask_ = mask;
+    const bool wasVisible = isVisible();
+    const bool translucent = mask == kBorderless;
+    // Only a native window made translucent has an alpha channel: one made already is
+    // let go, and the next showing makes it anew.
+    if (testAttribute(Qt::WA_TranslucentBackground) != translucent &&
+        testAttribute(Qt::WA_WState_Created)) {
+        destroy();
+    }
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    if (!translucent) {
+        // Which translucency turned on, and would leave the background unpainted.
+        setAttribute(Qt::WA_NoSystemBackground, false);
+    }
+    setWindowFlags(flagsForStyleMask(mask));
+    if (QWindow* native = windowHandle()) {
+        QSurfaceFormat format = native->requestedFormat();
+        format.setAlphaBufferSize(translucent ? 8 : -1);
+        native->setFormat(format);
+    }
+    if (wasVisible) {
+        show();
     }
 }
 
@@ -85,8 +137,11 @@ QRect MyWindow::keptOnScreen(const QRect& frame) const {
 void MyWindow::setFrame(const QRect& requested, bool animate, std::function<void()> done) {
     const QRect frame = keptOnScreen(requested);
     if (frameAnimation_) {
+        // Later, not now: a new frame may be asked for from the old animation's own
+        // finished signal, while it is still delivering it.
         frameAnimation_->stop();
-        delete frameAnimation_;
+        frameAnimation_->deleteLater();
+        frameAnimation_ = nullptr;
     }
     const auto duration =
         ombrel::ui::animations::scaled(ombrel::ui::UiSettings::current().windowFrameAnimation);

@@ -21,10 +21,11 @@ class MyWindowDelegate {
     virtual void windowDidEndLiveResize() {}
 };
 
-// The class of the main window: titled, closable, miniaturizable and resizable
-// whatever it is asked for, movable by its background, at the normal level. The
+// The class of the main window and of the incoming-call window: made titled, closable,
+// miniaturizable and resizable, movable by its background, at the normal level. The
 // platform's zoom button is the window manager's maximise button; showRezisable
-// enables it or not. Closing the window only hides it.
+// enables it or not. Closing the window only hides it. A style mask of 0 afterwards
+// makes it borderless and transparent wherever its content paints nothing.
 //
 // X11 reports no start or end of a live resize: the first resize event begins one,
 // and it ends once no resize event has come for UiSettings::liveResizeSettle.
@@ -32,8 +33,23 @@ class MyWindow : public QWidget {
     Q_OBJECT
 
   public:
+    // The parts of the window's frame, as bits of its style mask.
+    enum StyleMask : unsigned {
+        kBorderless = 0,
+        kTitled = 1,
+        kClosable = 2,
+        kMiniaturizable = 4,
+        kResizable = 8,
+    };
+    static constexpr unsigned kMainWindowStyleMask =
+        kTitled | kClosable | kMiniaturizable | kResizable;
+
     explicit MyWindow(QWidget* parent = nullptr);
     ~MyWindow() override;
+
+    // A shown window shows again in its new frame.
+    void setStyleMask(unsigned mask);
+    unsigned styleMask() const { return styleMask_; }
 
     // Not kept alive by the window.
     void setDelegate(std::weak_ptr<MyWindowDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -68,4 +84,5 @@ class MyWindow : public QWidget {
     QPointer<QPropertyAnimation> frameAnimation_;
     QTimer liveResizeEnd_;
     bool inLiveResize_ = false;
+    unsigned styleMask_ = kMainWindowStyleMask;
 };

@@ -1,7 +1,6 @@
 #include "ViewController/Avatar/AvatarStatusViewController.h"
 
 #include "ViewController/Avatar/AvatarPictures.h"
-#include "ViewController/Base/RequestResult.h"
 #include "ViewController/Geometry/AvatarGeometry.h"
 #include "ViewController/Resources/Resources.h"
 #include "ViewController/Shell/QtGeometry.h"

@@ -1,10 +1,10 @@
 #include "ViewController/Avatar/AvatarViewController.h"
 
 #include "ViewController/Avatar/AvatarPictures.h"
-#include "ViewController/Base/RequestResult.h"
 #include "ViewController/Geometry/AvatarGeometry.h"
 #include "ViewController/Shell/QtGeometry.h"
 #include "core/model/ShortProfile.h"
+#include "core/requests/ProfileRequests.h"
 #include "core/requests/ProfileResults.h"
 
 namespace {
@@ -26,14 +26,9 @@ AvatarViewController::AvatarViewController(std::int32_t style, QWidget& containe
     avatarImageView_->setGeometry(
         ombrel::ui::toWidgetRect(geometry::avatarImageFrame(width, height, borderWidth_), height));
     view_->show();
-    onRequestSuccess("LoadAvatar", [this](const std::any& result) {
-        if (auto loaded = requestResultAs<AvatarLoadedResult>(result)) {
-            avatarLoaded(*loaded);
-        } else {
-            downloadFailed();
-        }
-    });
-    onRequestFailure("LoadAvatar", [this](const platform::Error&) { downloadFailed(); });
+    onRequestSuccess<LoadAvatarRequest, AvatarLoadedResult>(
+        [this](const std::shared_ptr<AvatarLoadedResult>& loaded) { avatarLoaded(*loaded); });
+    onRequestFailure<LoadAvatarRequest>([this](const platform::Error&) { downloadFailed(); });
 }
 
 AvatarViewController::~AvatarViewController() {

@@ -36,10 +36,15 @@ class BaseViewController;
 // content area, answers every failed request alike, and is one of the conference
 // manager's delegates while it is loaded.
 //
-// A screen is made with KTBaseViewController::make, which fills its injections and
-// then runs awakeFromNib. It belongs to whoever holds its shared pointer (the core
-// holds it weakly, as a delegate): an area that shows its widget takes it out again
-// before it lets the screen go. Main thread only.
+// A screen is made from the container that made its owner, which fills its
+// injections: by KTBaseViewController::make, which then runs awakeFromNib, or by a
+// lookup of its class, after which its owner runs awakeFromNib. It belongs to whoever
+// holds its shared pointer (the core holds it weakly, as a delegate): an area that
+// shows its widget takes it out again before it lets the screen go. A widget that
+// ends inside its own signal goes with deleteLater (a screen that lets go of itself
+// there, through animations::releaseLater); a job for the next turn or after
+// a delay runs through animations::after(owner, ...), which drops it with its owner.
+// ViewController/README.md has the whole pattern. Main thread only.
 class BaseViewController : public QWidget,
                            public KTBaseViewController,
                            public PopupsDelegate,

@@ -3,6 +3,7 @@
 #include "ViewController/Controls/TextFieldRules.h"
 #include "ViewController/Geometry/TextFieldGeometry.h"
 #include "ViewController/Settings/SettingsService.h"
+#include "ViewController/Shell/Animations.h"
 #include "ViewController/Shell/LocalizedStrings.h"
 #include "ViewController/Shell/QtGeometry.h"
 #include "ViewController/Shell/UiSettings.h"
@@ -10,7 +11,6 @@
 #include "ViewController/Theme/Theme.h"
 #include "ViewController/Theme/ThemeColors.h"
 #include "platform/log/Log.h"
-#include "platform/runloop/MainQueue.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -335,15 +335,12 @@ bool NSTextFieldColor::validationCheck() {
 
 void NSTextFieldColor::tellDelegateLater(
     std::function<void(NSTextFieldValidationDelegate&, NSTextFieldColor&)> call) {
-    QPointer<NSTextFieldColor> self(this);
-    platform::MainQueue::main()->post([self, call = std::move(call)] {
-        if (!self) {
-            return;
-        }
-        if (auto delegate = self->validationDelegate_.lock()) {
-            call(*delegate, *self);
-        }
-    });
+    ombrel::ui::animations::after(this, std::chrono::milliseconds(0),
+                                  [this, call = std::move(call)] {
+                                      if (auto delegate = validationDelegate_.lock()) {
+                                          call(*delegate, *this);
+                                      }
+                                  });
 }
 
 bool NSTextFieldColor::requieredCheck() {

@@ -18,7 +18,7 @@ constexpr double kChosenCornerRadius = 4.0;
 }  // namespace
 
 SelectListViewCell::SelectListViewCell(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::SelectListViewCell>()) {
+    : TableCellView(parent), ui_(std::make_unique<Ui::SelectListViewCell>()) {
     ui_->setupUi(this);
     awakeFromNib();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ViewController/Controls/TableCellView.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
@@ -22,7 +23,7 @@ class SelectListViewCellDelegate {
 // One row of a device list, from the "DataCell" form "SelectListViewCell.ui": the
 // row's text in dark grey, and, when it is the chosen row, an arrow on a light grey
 // rounded background.
-class SelectListViewCell : public QWidget {
+class SelectListViewCell : public TableCellView {
     Q_OBJECT
 
   public:

@@ -1,25 +1,54 @@
 #include "ViewController/Controls/SelectListViewController.h"
 
+#include "ViewController/Controls/MyOutlineView.h"
 #include "ui_SelectListViewController.h"
 
 #include <QLabel>
-#include <QStandardItemModel>
-#include <QTreeView>
 
 #include <algorithm>
 
+// The outline's data source: the list itself, which is no shared object of its own. The
+// items are the texts, each row a copy of its own.
+class SelectListViewController::Rows final : public MyOutlineViewDataSource {
+  public:
+    explicit Rows(SelectListViewController& list) : list_(list) {}
+
+    int outlineViewNumberOfChildrenOfItem(MyOutlineView&, const OutlineItem& item) override {
+        return item.isRoot() ? list_.numberOfChildrenOfItem() : 0;
+    }
+    OutlineItem outlineViewChildOfItem(MyOutlineView&, int index, const OutlineItem&) override {
+        const auto& datas = *list_.datasArray();
+        return index >= 0 && index < static_cast<int>(datas.size())
+                   ? std::make_shared<const QString>(datas[static_cast<std::size_t>(index)])
+                   : std::make_shared<const QString>();
+    }
+    QWidget* outlineViewViewForItem(MyOutlineView&, const OutlineItem& item) override {
+        const auto text = item.as<const QString>();
+        return text ? list_.outlineViewViewForItem(*text) : nullptr;
+    }
+    double outlineViewHeightOfRowByItem(MyOutlineView&, const OutlineItem&) override {
+        return heightOfRowByItem();
+    }
+
+  private:
+    SelectListViewController& list_;
+};
+
 SelectListViewController::SelectListViewController(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::SelectListViewController>()) {
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::SelectListViewController>()),
+      rows_(std::make_shared<Rows>(*this)) {
     ui_->setupUi(this);
-    model_ = new QStandardItemModel(this);
-    ui_->outlineView->setModel(model_);
-    ui_->outlineView->setFocusPolicy(Qt::NoFocus);
-    reloadData();
+    MyOutlineView& outline = *ui_->outlineView;
+    outline.setFocusPolicy(Qt::NoFocus);
+    outline.setIndentationPerLevel(0);
+    outline.registerNib([] { return new SelectListViewCell(); }, kCellIdentifier);
+    outline.setDataSource(rows_);
 }
 
 SelectListViewController::~SelectListViewController() = default;
 
-QTreeView* SelectListViewController::outlineView() const {
+MyOutlineView* SelectListViewController::outlineView() const {
     return ui_->outlineView;
 }
 
@@ -33,7 +62,11 @@ int SelectListViewController::numberOfChildrenOfItem() const {
 }
 
 SelectListViewCell* SelectListViewController::outlineViewViewForItem(const QString& item) {
-    auto* cell = new SelectListViewCell();
+    auto* cell = static_cast<SelectListViewCell*>(
+        ui_->outlineView->makeViewWithIdentifier(kCellIdentifier, nullptr));
+    if (cell == nullptr) {
+        return nullptr;
+    }
     cell->titleLabel()->setText(item);
     cell->setDelegate(this);
     if (item == defaultRow_) {
@@ -45,34 +78,19 @@ SelectListViewCell* SelectListViewController::outlineViewViewForItem(const QStri
 }
 
 void SelectListViewController::reloadData() {
-    model_->clear();
-    model_->setColumnCount(1);
-    const int rows = numberOfChildrenOfItem();
-    for (int row = 0; row < rows; ++row) {
-        auto* item = new QStandardItem();
-        item->setEditable(false);
-        item->setSizeHint(QSize(0, heightOfRowByItem()));
-        model_->appendRow(item);
-    }
-    for (int row = 0; row < rows; ++row) {
-        ui_->outlineView->setIndexWidget(model_->index(row, 0),
-                                         outlineViewViewForItem((*datasArray_)[std::size_t(row)]));
-    }
+    ui_->outlineView->reloadData();
 }
 
 SelectListViewCell* SelectListViewController::cellAtRow(int row) const {
-    if (row < 0 || row >= model_->rowCount()) {
-        return nullptr;
-    }
-    return qobject_cast<SelectListViewCell*>(ui_->outlineView->indexWidget(model_->index(row, 0)));
+    return qobject_cast<SelectListViewCell*>(ui_->outlineView->viewAtColumn(0, row, false));
 }
 
 void SelectListViewController::selectRow(const QString& title) {
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        if (SelectListViewCell* cell = cellAtRow(row)) {
+    ui_->outlineView->enumerateAvailableRowViewsUsingBlock([](QWidget* view, int) {
+        if (auto* cell = qobject_cast<SelectListViewCell*>(view)) {
             cell->deselect();
         }
-    }
+    });
     auto delegate = delegate_.lock();
     if (!delegate) {
         return;

@@ -9,15 +9,14 @@
 #include <memory>
 #include <vector>
 
-class QStandardItemModel;
-class QTreeView;
+class MyOutlineView;
 
 namespace Ui {
 class SelectListViewController;
 }
 
 // A single-choice list of texts, from "SelectListViewController.ui": a one-column
-// outline without hierarchy, one SelectListViewCell per text, the row equal to
+// outline without hierarchy, one SelectListViewCell ("DataCell") per text, the row equal to
 // `defaultRow` drawn as chosen. A click draws the clicked row as chosen and tells the
 // delegate; the list keeps no choice of its own, so after the next reload the chosen
 // row is the `defaultRow` the delegate set. Main thread.
@@ -45,7 +44,7 @@ class SelectListViewController : public QWidget, public SelectListViewCellDelega
         delegate_ = std::move(delegate);
     }
 
-    QTreeView* outlineView() const;
+    MyOutlineView* outlineView() const;
     // Makes the rows anew from the data and `defaultRow`.
     void reloadData();
 
@@ -56,12 +55,16 @@ class SelectListViewController : public QWidget, public SelectListViewCellDelega
     // The row's cell, made by the last reload; none past the end.
     SelectListViewCell* cellAtRow(int row) const;
 
+    static constexpr const char* kCellIdentifier = "DataCell";
+
     // SelectListViewCellDelegate: a row was clicked.
     void selectRow(const QString& title) override;
 
   private:
+    class Rows;
+
     std::unique_ptr<Ui::SelectListViewController> ui_;
-    QStandardItemModel* model_ = nullptr;
+    std::shared_ptr<Rows> rows_;
     std::shared_ptr<std::vector<QString>> datasArray_ = std::make_shared<std::vector<QString>>();
     std::weak_ptr<SelectViewDelegate> delegate_;
     QString defaultRow_;

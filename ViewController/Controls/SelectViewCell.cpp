@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 
 SelectViewCell::SelectViewCell(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::SelectViewCell>()) {
+    : TableCellView(parent), ui_(std::make_unique<Ui::SelectViewCell>()) {
     ui_->setupUi(this);
     awakeFromNib();
 }

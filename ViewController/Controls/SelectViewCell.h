@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ViewController/Controls/TableCellView.h"
+
 #include <QPointer>
 #include <QVariant>
-#include <QWidget>
 
 #include <memory>
 
@@ -17,7 +18,7 @@ class SelectViewCell;
 // One row of a select list, from "SelectViewCell.ui": the item's text, light grey for
 // the current choice, on a background that turns beige under the pointer. A click asks
 // the list to make the row's item the choice.
-class SelectViewCell : public QWidget {
+class SelectViewCell : public TableCellView {
     Q_OBJECT
 
   public:

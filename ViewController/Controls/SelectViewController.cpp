@@ -1,6 +1,7 @@
 #include "ViewController/Controls/SelectViewController.h"
 
 #include "ViewController/Controls/SelectViewCell.h"
+#include "ViewController/Controls/TableView.h"
 #include "ViewController/Geometry/SelectListGeometry.h"
 #include "ViewController/Theme/Theme.h"
 #include "toolkit/KTDateAdditions.h"
@@ -8,8 +9,6 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
-#include <QHeaderView>
-#include <QStandardItemModel>
 
 #include <chrono>
 
@@ -26,20 +25,33 @@ QSize toSize(geometry::Size size) {
 
 }  // namespace
 
+// The table's data source: the list itself, which is no shared object of its own.
+class SelectViewController::Rows final : public TableViewDataSource {
+  public:
+    explicit Rows(SelectViewController& list) : list_(list) {}
+
+    int numberOfRowsInTableView(TableView&) override { return list_.numberOfRowsInTableView(); }
+    QWidget* tableViewViewForRow(TableView&, int row) override {
+        return list_.tableViewViewForRow(row);
+    }
+    double tableViewHeightOfRow(TableView&, int) override { return geometry::kSelectRowHeight; }
+    bool tableViewShouldSelectRow(TableView&, int row) override {
+        return list_.tableViewShouldSelectRow(row);
+    }
+
+  private:
+    SelectViewController& list_;
+};
+
 SelectViewController::SelectViewController(std::weak_ptr<SelectDelegate> delegate, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::SelectViewController>()),
+      rows_(std::make_shared<Rows>(*this)),
       delegate_(std::move(delegate)) {
     ui_->setupUi(this);
-    model_ = new QStandardItemModel(this);
-    QTableView& table = *ui_->selectTableView;
-    table.setModel(model_);
-    table.horizontalHeader()->hide();
-    table.verticalHeader()->hide();
-    table.horizontalHeader()->setStretchLastSection(true);
-    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table.verticalHeader()->setDefaultSectionSize(static_cast<int>(geometry::kSelectRowHeight));
-    table.verticalHeader()->setMinimumSectionSize(static_cast<int>(geometry::kSelectRowHeight));
+    TableView& table = *ui_->selectTableView;
+    table.registerNib([this] { return makeCell(); }, kCellIdentifier);
+    table.setDataSource(rows_);
     biggestWidth_ = 0;
 }
 
@@ -108,12 +120,12 @@ float SelectViewController::getMaxWidth() {
     return static_cast<float>(geometry::selectListWidth(biggestWidth_));
 }
 
-QTableView* SelectViewController::selectTableView() const {
+TableView* SelectViewController::selectTableView() const {
     return ui_->selectTableView;
 }
 
 SelectViewCell* SelectViewController::cellAtRow(int row) const {
-    return qobject_cast<SelectViewCell*>(ui_->selectTableView->indexWidget(model_->index(row, 0)));
+    return qobject_cast<SelectViewCell*>(ui_->selectTableView->viewAtColumn(0, row, false));
 }
 
 int SelectViewController::numberOfRowsInTableView() {
@@ -121,14 +133,24 @@ int SelectViewController::numberOfRowsInTableView() {
     return static_cast<int>(datasArray_.size());
 }
 
-SelectViewCell* SelectViewController::tableViewViewForRow(int row) {
+SelectViewCell* SelectViewController::makeCell() {
     auto* cell = new SelectViewCell();
-    cell->setObjectName(kCellIdentifier);
     cell->setController(this);
+    // A cell serves one row after another: the click asks for the row it shows now.
+    connect(cell, &SelectViewCell::clicked, this,
+            [this, cell] { tableViewShouldSelectRow(ui_->selectTableView->rowForView(cell)); });
+    return cell;
+}
+
+SelectViewCell* SelectViewController::tableViewViewForRow(int row) {
+    auto* cell = static_cast<SelectViewCell*>(
+        ui_->selectTableView->makeViewWithIdentifier(kCellIdentifier, nullptr));
+    if (cell == nullptr || row < 0 || row >= static_cast<int>(datasArray_.size())) {
+        return cell;
+    }
     const QVariant& item = datasArray_[static_cast<std::size_t>(row)];
     cell->setItem(item);
     cell->setSelected(item == selectedItem_ || stringFromItem(item) == getStringValue());
-    connect(cell, &SelectViewCell::clicked, this, [this, row] { tableViewShouldSelectRow(row); });
     return cell;
 }
 
@@ -145,13 +167,5 @@ bool SelectViewController::tableViewShouldSelectRow(int row) {
 }
 
 void SelectViewController::reloadData() {
-    const int rows = numberOfRowsInTableView();
-    model_->clear();
-    model_->setColumnCount(1);
-    model_->setRowCount(rows);
-    QTableView& table = *ui_->selectTableView;
-    for (int row = 0; row < rows; ++row) {
-        table.setRowHeight(row, static_cast<int>(geometry::kSelectRowHeight));
-        table.setIndexWidget(model_->index(row, 0), tableViewViewForRow(row));
-    }
+    ui_->selectTableView->reloadData();
 }

@@ -10,9 +10,7 @@
 #include <memory>
 #include <vector>
 
-class QScrollArea;
-class QStandardItemModel;
-class QTableView;
+class TableView;
 class SelectViewCell;
 
 namespace Ui {
@@ -57,8 +55,8 @@ class SelectViewController : public QWidget {
     float getMaxWidth();
     int biggestWidth() const { return biggestWidth_; }
 
-    QTableView* selectTableView() const;
-    // The row's cell, made by the last reload.
+    TableView* selectTableView() const;
+    // The row's cell, while the row is on screen.
     SelectViewCell* cellAtRow(int row) const;
 
     // The table's data source and delegate.
@@ -70,8 +68,12 @@ class SelectViewController : public QWidget {
     static constexpr const char* kCellIdentifier = "SelectViewCell";
 
   private:
+    class Rows;
+
+    SelectViewCell* makeCell();
+
     std::unique_ptr<Ui::SelectViewController> ui_;
-    QStandardItemModel* model_ = nullptr;
+    std::shared_ptr<Rows> rows_;
     std::weak_ptr<SelectDelegate> delegate_;
     std::vector<QVariant> datasArray_;
     QVariant selectedItem_;

@@ -10,7 +10,9 @@
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSViewColor.h"
 #include "ViewController/Controls/NSViewLine.h"
+#include "ViewController/Controls/TableView.h"
 #include "ViewController/Gallery/GalleryPage.h"
+#include "ViewController/Gallery/SampleLists.h"
 #include "ViewController/Gallery/ScreenshotRegistry.h"
 #include "ViewController/Resources/Resources.h"
 #include "ViewController/Theme/Theme.h"
@@ -18,11 +20,9 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QStandardItemModel>
 
 #include <utility>
 #include <vector>
@@ -427,49 +427,128 @@ std::unique_ptr<QWidget> windowClassesPage() {
     page->caption("clip view (border), image view", 496, 170, 260);
 
     page->heading("MyTableView", 16, 196);
-    auto* rows = new QStandardItemModel(12, 2, page.get());
     const QStringList names{"Ada",     "Grace", "Alan",     "Edsger",  "Barbara", "Donald",
                             "Frances", "John",  "Margaret", "Niklaus", "Radia",   "Ken"};
-    for (int row = 0; row < rows->rowCount(); ++row) {
-        rows->setItem(row, 0, new QStandardItem(names[row]));
-        rows->setItem(row, 1, new QStandardItem(row % 3 == 0 ? "online" : "offline"));
-    }
+    // Rows without views: the bands alone, as the platform's table draws them.
+    struct People final : TableViewDataSource {
+        explicit People(QStringList names) : names(std::move(names)) {}
+        int numberOfRowsInTableView(TableView&) override { return 12; }
+        QWidget* tableViewViewForRow(TableView&, int row) override {
+            auto* label = new QLabel(
+                QString("%1\t%2").arg(names[row]).arg(row % 3 == 0 ? "online" : "offline"));
+            label->setTextFormat(Qt::PlainText);
+            label->setIndent(4);
+            return label;
+        }
+        QStringList names;
+    };
     auto* table = new MyTableView(page.get());
-    table->setModel(rows);
     table->setUniformRowHeight(20);
     table->setVerticalIntercellSpacing(2);
-    table->horizontalHeader()->hide();
     table->setGeometry(16, 224, 320, 200);
-    table->setColumnWidth(0, 160);
+    table->setDataSource(gallery::keptBy(*table, std::make_shared<People>(names)));
 
     page->heading("MyOutlineView", 376, 196);
-    // Rows as tall as the lists of the screens make them.
-    auto* tree = new QStandardItemModel(page.get());
-    auto row = [](const QString& text) {
-        auto* item = new QStandardItem(text);
-        item->setSizeHint(QSize(0, 24));
-        return item;
-    };
+    std::vector<std::shared_ptr<gallery::SampleSection>> sections;
     for (const QString& group : {QString("Favourites"), QString("Colleagues"), QString("Family")}) {
-        auto* parent = row(group);
+        auto section = std::make_shared<gallery::SampleSection>();
+        section->name = group;
         for (int i = 0; i < 3; ++i) {
-            parent->appendRow(row(names[(group.size() + i) % names.size()]));
+            section->names.push_back(
+                std::make_shared<const QString>(names[(group.size() + i) % names.size()]));
         }
-        tree->appendRow(parent);
+        sections.push_back(std::move(section));
     }
+    // Rows as tall as the lists of the screens make them.
+    struct Names final : gallery::SampleOutline {
+        using SampleOutline::SampleOutline;
+        double outlineViewHeightOfRowByItem(MyOutlineView&, const OutlineItem&) override {
+            return 24;
+        }
+        QWidget* outlineViewViewForItem(MyOutlineView& outline, const OutlineItem& item) override {
+            auto* label = new QLabel();
+            label->setTextFormat(Qt::PlainText);
+            if (auto section = item.as<gallery::SampleSection>()) {
+                label->setText(section->name);
+            } else if (auto name = item.as<const QString>()) {
+                label->setText(*name);
+            }
+            (void)outline;
+            return label;
+        }
+    };
+    auto source = std::make_shared<Names>(sections);
     for (bool focused : {true, false}) {
         auto* outline = new MyOutlineView(page.get());
-        outline->setModel(tree);
-        outline->setHeaderHidden(true);
-        outline->expand(tree->index(0, 0));
-        outline->setCurrentIndex(tree->index(1, 0, tree->index(0, 0)));
         outline->setGeometry(focused ? 376 : 576, 224, 180, 200);
+        outline->setDataSource(gallery::keptBy(*outline, source));
+        outline->expandItem(sections[0]);
+        outline->selectRowIndexes({2}, false);
         page->caption(focused ? "selection, focused" : "selection, not focused",
                       focused ? 376 : 576, 428, 180);
         if (focused) {
             outline->setObjectName("initialFocus");
         }
     }
+    return page;
+}
+
+// The lists as the screens fill them: sections of rows of their own heights, the rows'
+// views made for what is on screen only, and rows as high as their text.
+std::unique_ptr<QWidget> listsPage() {
+    auto page = std::make_unique<GalleryPage>(720, 560);
+    page->heading("MyOutlineView: sections of rows", 16, 12);
+    const QStringList names{"Ada Lovelace",    "Grace Hopper",   "Alan Turing",
+                            "Edsger Dijkstra", "Barbara Liskov", "Donald Knuth",
+                            "Frances Allen",   "John Backus",    "Margaret Hamilton"};
+    std::vector<std::shared_ptr<gallery::SampleSection>> sections;
+    for (const auto& [group, count] :
+         {std::pair{QString("Requests"), 2}, std::pair{QString("Colleagues"), 300},
+          std::pair{QString("Family"), 4}}) {
+        auto section = std::make_shared<gallery::SampleSection>();
+        section->name = group;
+        for (int i = 0; i < count; ++i) {
+            section->names.push_back(std::make_shared<const QString>(
+                QString("%1 %2").arg(names[(i + group.size()) % names.size()]).arg(i + 1)));
+        }
+        sections.push_back(std::move(section));
+    }
+    auto* outline = new MyOutlineView(page.get());
+    outline->setIndentationPerLevel(0);
+    outline->setFrameShape(QFrame::NoFrame);
+    outline->setGeometry(16, 44, 320, 460);
+    auto made = std::make_shared<int>(0);
+    outline->registerNib(
+        [made] {
+            ++*made;
+            return new gallery::SampleRow();
+        },
+        gallery::kSampleRow);
+    outline->setDataSource(
+        gallery::keptBy(*outline, std::make_shared<gallery::SampleOutline>(std::move(sections))));
+    outline->expandItem(OutlineItem(), true);
+    page->caption(QString("%1 rows; %2 row views made, for the rows on screen")
+                      .arg(outline->numberOfRows())
+                      .arg(*made),
+                  16, 512, 320);
+
+    page->heading("TableView: rows as high as their text", 376, 12);
+    auto* lines = new TableView(page.get());
+    lines->setFrameShape(QFrame::NoFrame);
+    lines->setGeometry(376, 44, 320, 460);
+    lines->setSelectionMode(QAbstractItemView::NoSelection);
+    gallery::registerSampleRows(*lines);
+    lines->setDataSource(gallery::keptBy(
+        *lines, std::make_shared<gallery::SampleLines>(std::vector<QString>{
+                    "Hello!",
+                    "Are we still on for the call at ten? I have the figures for the second "
+                    "quarter and would like to go through them with everybody before Friday.",
+                    "Yes, ten works.",
+                    "I will bring the slides. Could somebody book the room with the good "
+                    "speakers, the one on the third floor? The last call there sounded as if "
+                    "everybody sat where they really were.",
+                    "Booked.", "Thanks!"})));
+    page->caption("each row's height from its text at the table's width", 376, 512, 320);
     return page;
 }
 
@@ -523,6 +602,8 @@ void registerControlGallery(ScreenshotRegistry& registry) {
     registry.add("controls-level-meter", "LevelMeter lights and bars", levelMeterPage);
     registry.add("controls-window-classes",
                  "MyBox, MyClipView, MyImageView, MyTableView, MyOutlineView", windowClassesPage);
+    registry.add("controls-lists", "MyOutlineView sections and TableView rows of their own heights",
+                 listsPage);
     registry.add("resources-images", "the generated images", imagesPage);
 }
 

@@ -7,6 +7,7 @@
 #include "ViewController/Gallery/GalleryPage.h"
 #include "ViewController/Gallery/ScreenshotRegistry.h"
 #include "ViewController/Popups/NSPanelColor.h"
+#include "ViewController/Popups/Popover.h"
 #include "ViewController/Popups/PopupContextualViewColor.h"
 #include "ViewController/Shell/UiSettings.h"
 #include "ViewController/Theme/Theme.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QTimeZone>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -308,6 +310,45 @@ std::unique_ptr<QWidget> selectList() {
     return std::make_unique<SelectPage>();
 }
 
+// A choice list in a popover under the button that opened it.
+class PopoverPage : public GalleryPage {
+  public:
+    PopoverPage() : GalleryPage(420, 300) {
+        heading("Popover: a choice list under its button", 16, 12);
+        button_ = new NSButtonColor(QRect(40, 60, 140, 30), this);
+        button_->setStringValue("30 minutes");
+        auto* durations = new SelectViewController({});
+        durations->setDatasArray(
+            {QString("15 minutes"), QString("30 minutes"), QString("1 hour"), QString("2 hours")});
+        durations->setSelectedItem(QString("30 minutes"));
+        durations->reloadData();
+        const int width = static_cast<int>(durations->getMaxWidth());
+        popover_ = new Popover(this);
+        popover_->setContentView(durations);
+        popover_->setContentSize(QSize(width, 4 * 24));
+        connect(button_, &QPushButton::clicked, this, [this] { showPopover(); });
+    }
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        GalleryPage::showEvent(event);
+        // Once the window system has placed the page.
+        QTimer::singleShot(100, this, [this] { showPopover(); });
+    }
+
+  private:
+    void showPopover() {
+        popover_->showRelativeToRect(button_->rect(), button_, Popover::Edge::MaxY);
+    }
+
+    NSButtonColor* button_ = nullptr;
+    Popover* popover_ = nullptr;
+};
+
+std::unique_ptr<QWidget> popover() {
+    return std::make_unique<PopoverPage>();
+}
+
 }  // namespace
 
 void registerScreenGallery(ScreenshotRegistry& registry) {
@@ -325,6 +366,7 @@ void registerScreenGallery(ScreenshotRegistry& registry) {
     registry.add("popup-contextual-panel", "the contextual panel risen from its bar",
                  contextualPanel);
     registry.add("popup-panel", "NSPanelColor beside its page", panel);
+    registry.add("popup-popover", "a choice list in a popover under its button", popover);
     registry.add("controls-text-fields", "validating text fields and their error bubbles",
                  textFields);
     registry.add("controls-tab-view", "MyTabsView with four tabs, the third selected", tabView);

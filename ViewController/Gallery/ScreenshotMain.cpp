@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     ScreenshotRegistry registry;
     ombrel::ui::registerControlGallery(registry);
     ombrel::ui::registerScreenGallery(registry);
+    ombrel::ui::registerTokensGallery(registry);
+    ombrel::ui::registerImportSchedulingGallery(registry);
 
     const QStringList arguments = QCoreApplication::arguments();
     int result = 2;

@@ -35,5 +35,9 @@ void registerControlGallery(ScreenshotRegistry& registry);
 // The screen base with every popup, the HUD and panels, the text fields, the tab view
 // and the select list, with sample data.
 void registerScreenGallery(ScreenshotRegistry& registry);
+// The token contact picker with sample contacts.
+void registerTokensGallery(ScreenshotRegistry& registry);
+// The import hub and the scheduling form with sample members and choices.
+void registerImportSchedulingGallery(ScreenshotRegistry& registry);
 
 }  // namespace ombrel::ui

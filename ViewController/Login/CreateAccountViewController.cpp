@@ -6,8 +6,8 @@
 #include "ViewController/Shell/LocalizedStrings.h"
 #include "ViewController/Theme/Theme.h"
 #include "ViewController/Theme/ThemeColors.h"
-#include "core/connection/requests/ResponseBase.h"
 #include "core/connection/requests/ServerResponseError.h"
+#include "core/requests/AccountRequests.h"
 #include "core/requests/ValueResults.h"
 #include "platform/log/Log.h"
 #include "toolkit/KTCrypto.h"
@@ -127,16 +127,15 @@ void CreateAccountViewController::addRules() {
 }
 
 void CreateAccountViewController::registerRequestHandlers() {
-    onRequestSuccess("CheckMailAvailability", [this](const std::any& result) {
-        const auto* response = std::any_cast<std::shared_ptr<ResponseBase>>(&result);
-        auto answer = response ? std::dynamic_pointer_cast<BooleanResult>(*response) : nullptr;
-        if (answer && answer->value) {
-            ui_->emailField->setValid();
-        } else {
-            ui_->emailField->displayErrorWithText(localized("email_already_used_key"));
-        }
-    });
-    onRequestFailure("CheckMailAvailability", [this](const platform::Error& error) {
+    onRequestSuccess<CheckMailAvailabilityRequest, BooleanResult>(
+        [this](const std::shared_ptr<BooleanResult>& free) {
+            if (free->value) {
+                ui_->emailField->setValid();
+            } else {
+                ui_->emailField->displayErrorWithText(localized("email_already_used_key"));
+            }
+        });
+    onRequestFailure<CheckMailAvailabilityRequest>([this](const platform::Error& error) {
         auto serverError = ServerResponseError::serverError(error);
         if (!serverError) {
             handleError(error);
@@ -151,12 +150,12 @@ void CreateAccountViewController::registerRequestHandlers() {
         ui_->emailField->displayErrorWithText(localized("email_already_used_key"));
         handleError(error);
     });
-    onRequestSuccess("CreateAccount", [this](const std::any&) {
+    onRequestSuccess<CreateAccountRequest>([this] {
         if (auto navigation = delegate()) {
             navigation->signUpWithLogin(ui_->emailField->getText(), ui_->passwordField->getText());
         }
     });
-    onRequestFailure("CreateAccount", [this](const platform::Error& error) {
+    onRequestFailure<CreateAccountRequest>([this](const platform::Error& error) {
         // A creation that failed in silence would leave the user waiting for a mail
         // that never comes: the log-in screen, where the user is now, says so.
         if (auto navigation = delegate()) {

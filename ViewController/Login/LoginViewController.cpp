@@ -9,11 +9,13 @@
 #include "ViewController/Shell/OffMainThread.h"
 #include "ViewController/Sound/SoundPlayer.h"
 #include "core/connection-control/ConnectionController.h"
-#include "core/connection/requests/ResponseBase.h"
 #include "core/connection/sessions/UserSessionHolder.h"
 #include "core/model/DemoConferenceActivity.h"
 #include "core/model/UserProfile.h"
+#include "core/requests/AccountRequests.h"
+#include "core/requests/ConferenceRequests.h"
 #include "core/requests/ConferenceResults.h"
+#include "core/requests/ProfileRequests.h"
 #include "core/requests/ProfileResults.h"
 #include "core/services/AccountService.h"
 #include "core/services/ManifestService.h"
@@ -40,6 +42,9 @@
 
 namespace {
 constexpr const char* kTag = "LOGIN";
+// The narrowest main screen, as tall as the shortest main window.
+constexpr int kWidth = 300;
+constexpr int kHeight = 700;
 constexpr int kBottomBarWidth = 320;
 constexpr int kBottomBarHeight = 54;
 // Shorter logins and passwords are typing slips: the press sends nothing.
@@ -56,13 +61,13 @@ QString text(const NSTextFieldColor* field) {
 }  // namespace
 
 LoginViewController::LoginViewController()
-    : PlaceholderScreen(300),
-      ui_(std::make_unique<Ui::LoginViewController>()),
+    : ui_(std::make_unique<Ui::LoginViewController>()),
       forgotUi_(std::make_unique<Ui::LoginForgotPasswordPopup>()),
       notActivatedUi_(std::make_unique<Ui::LoginNotActivatedPopup>()),
       updateUi_(std::make_unique<Ui::LoginUpdatePopup>()),
       demoUi_(std::make_unique<Ui::LoginDemoPopup>()),
       terminate_([] { QApplication::quit(); }) {
+    resize(kWidth, kHeight);
     ui_->setupUi(contentView());
     // The popups' contents belong to the screen and are lent to each popup it opens.
     forgotpasswordPopupContent_ = new QWidget(this);
@@ -152,7 +157,7 @@ void LoginViewController::runVersionGate() {
 
 void LoginViewController::versionGateDidAnswer(bool passed) {
     if (gatePopup_ && gatePopup_ == myPopupOver()) {
-        // The screen's own closing, not one the application asked for (the record).
+        // The screen's own closing, not one the application asked for.
         BaseViewController::hidePopup();
     }
     gatePopup_ = nullptr;
@@ -207,45 +212,42 @@ void LoginViewController::registerRequestHandlers() {
             then(error);
         };
     };
-    onRequestSuccess("ResetPassword", [this](const std::any&) {
+    onRequestSuccess<ResetPasswordRequest>([this] {
         hidePopup();
         const QString address = text(forgotUi_->forgotpasswordEmailTextField);
         displayForTitle(localized("reset_password_success_title_key"),
                         localized("reset_password_success_message_key").arg(address));
         forgotUi_->forgotpasswordEmailTextField->setText(QStringLiteral(""));
     });
-    onRequestFailure("ResetPassword", networkErrorFirst([this](const platform::Error& error) {
-                         platform::log::info(kTag, "Error " + error.description);
-                         forgotUi_->forgotpasswordEmailTextField->setText(QStringLiteral(""));
-                         hidePopup();
-                     }));
-    onRequestSuccess("ResendActivationMail", [](const std::any&) {});
-    onRequestFailure("ResendActivationMail",
-                     networkErrorFirst([this](const platform::Error&) { hidePopup(); }));
-    onRequestSuccess("LoadOwnProfile", [this](const std::any& result) {
-        const auto* response = std::any_cast<std::shared_ptr<ResponseBase>>(&result);
-        if (auto loaded =
-                response ? std::dynamic_pointer_cast<OwnProfileLoadedResult>(*response) : nullptr;
-            loaded && loaded->profile) {
-            registerOwnProfile(loaded->profile);
-        }
+    onRequestFailure<ResetPasswordRequest>(networkErrorFirst([this](const platform::Error& error) {
+        platform::log::info(kTag, "Error " + error.description);
+        forgotUi_->forgotpasswordEmailTextField->setText(QStringLiteral(""));
         hidePopup();
-    });
-    onRequestFailure("LoadOwnProfile",
-                     networkErrorFirst([this](const platform::Error&) { hidePopup(); }));
-    onRequestSuccess("CreateDemoConference", [this](const std::any& result) {
-        removeBottomBar();
-        const auto* response = std::any_cast<std::shared_ptr<ResponseBase>>(&result);
-        auto created = response ? std::dynamic_pointer_cast<ConferenceResult>(*response) : nullptr;
-        if (auto navigation = delegate(); navigation && created) {
-            navigation->openConferenceView(created->conference);
-        }
-        hidePopup();
-    });
+    }));
+    onRequestSuccess<ResendActivationMailRequest>([] {});
+    onRequestFailure<ResendActivationMailRequest>(
+        networkErrorFirst([this](const platform::Error&) { hidePopup(); }));
+    onRequestSuccess<LoadOwnProfileRequest, OwnProfileLoadedResult>(
+        [this](const std::shared_ptr<OwnProfileLoadedResult>& loaded) {
+            if (loaded->profile) {
+                registerOwnProfile(loaded->profile);
+            }
+            hidePopup();
+        });
+    onRequestFailure<LoadOwnProfileRequest>(
+        networkErrorFirst([this](const platform::Error&) { hidePopup(); }));
+    onRequestSuccess<CreateDemoConferenceRequest, ConferenceResult>(
+        [this](const std::shared_ptr<ConferenceResult>& created) {
+            removeBottomBar();
+            if (auto navigation = delegate()) {
+                navigation->openConferenceView(created->conference);
+            }
+            hidePopup();
+        });
     // A demonstration that would not start is said so: the user pressed for it and
     // would otherwise be left with nothing.
-    onRequestFailure(
-        "CreateDemoConference", networkErrorFirst([this](const platform::Error& error) {
+    onRequestFailure<CreateDemoConferenceRequest>(
+        networkErrorFirst([this](const platform::Error& error) {
             platform::log::info(kTag, "The demonstration did not start: " + error.domain + " " +
                                           std::to_string(error.code));
             hidePopup();
@@ -254,7 +256,7 @@ void LoginViewController::registerRequestHandlers() {
 }
 
 void LoginViewController::viewDidAppear() {
-    PlaceholderScreen::viewDidAppear();
+    BaseViewController::viewDidAppear();
     // Once per process, at the first display: the application hides every popup
     // of the screen before it shows it.
     if (!gateStarted_) {
@@ -267,7 +269,6 @@ void LoginViewController::viewDidAppear() {
 }
 
 void LoginViewController::viewDidDisappear() {
-    record("viewDidDisappear");
     removeBottomBar();
 }
 
@@ -313,18 +314,16 @@ bool LoginViewController::eventFilter(QObject* watched, QEvent* event) {
         ui_->bottomContainer->move(barWindow_->width() - kBottomBarWidth,
                                    barWindow_->height() - kBottomBarHeight);
     }
-    return PlaceholderScreen::eventFilter(watched, event);
+    return BaseViewController::eventFilter(watched, event);
 }
 
 void LoginViewController::signUpWithLogin(const QString& login, const QString& password) {
-    record("signUpWithLogin:" + login.toStdString());
     ui_->loginTextField->setText(login);
     ui_->passwordTextField->setText(password);
     displayNotActivated();
 }
 
 void LoginViewController::updateReachabilityWithValue(bool reachable) {
-    record(reachable ? "updateReachabilityWithValue:YES" : "updateReachabilityWithValue:NO");
     reachable_ = reachable;
     if (reachable) {
         ui_->changeNetworkSettings->hide();
@@ -353,7 +352,6 @@ void LoginViewController::loginButtonAction() {
 }
 
 void LoginViewController::logIn(const std::string& login, const std::string& password) {
-    record("logIn");
     if (QString::fromStdString(login).size() < kMinimumLength ||
         QString::fromStdString(password).size() < kMinimumLength) {
         return;
@@ -383,7 +381,6 @@ void LoginViewController::googleButtonAction() {
 }
 
 void LoginViewController::socialLogIn(AuthenticationType network) {
-    record("socialLogIn:" + std::to_string(network));
     const bool started = network == kAuthenticationFacebook
                              ? connectionController_->loginByFacebookWithDelegate(weakSelf())
                              : connectionController_->loginByGoogleWithDelegate(weakSelf());
@@ -417,7 +414,6 @@ void LoginViewController::connectionNeedAuthenticationWithParams(const std::stri
 }
 
 void LoginViewController::logout() {
-    record("logout");
     play(logoutSucceedSound_);
     platform::log::info(kTag, "logoutWithDelegate");
     connectionController_->logoutWithDelegate(weakSelf());
@@ -425,14 +421,12 @@ void LoginViewController::logout() {
 }
 
 void LoginViewController::syncLogout(std::function<void()> done) {
-    record("syncLogout");
     play(logoutSucceedSound_);
     backgroundLogout_->run([controller = connectionController_] { controller->syncLogout(); },
                            std::move(done));
 }
 
 void LoginViewController::reconnect() {
-    record("reconnect");
     automaticLogIn();
 }
 
@@ -459,7 +453,6 @@ void LoginViewController::automaticLogIn() {
 }
 
 void LoginViewController::connectionDidSucceedWithType(AuthenticationType /*type*/) {
-    record("connectionDidSucceedWithType");
     socialNetwork_.reset();
     platform::log::info(kTag, "Login succeed !");
     loadUserData();
@@ -468,7 +461,6 @@ void LoginViewController::connectionDidSucceedWithType(AuthenticationType /*type
 
 void LoginViewController::connectionWithTypeDidFailedWithCause(AuthenticationType /*type*/,
                                                                std::int32_t cause) {
-    record("connectionWithTypeDidFailedWithCause:" + std::to_string(cause));
     socialNetwork_.reset();
     hidePopup();
     platform::log::writef(platform::log::Level::Info, kTag, "failedCause:%d", cause);
@@ -638,11 +630,9 @@ void LoginViewController::showDemoIntroductionPopup() {
 }
 
 void LoginViewController::startDemo() {
-    record("startDemo");
     hidePopup();
     if (!demoConference_) {
-        demoConference_ = DemoConferenceActivity::activityForDemoConference(
-            *platform::di::Container::defaultContainer());
+        demoConference_ = DemoConferenceActivity::activityForDemoConference(container());
         demoConference_->setDate(std::chrono::system_clock::now());
     }
     demoConference_->switchInto(weakSelf());

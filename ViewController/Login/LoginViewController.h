@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ViewController/App/BackgroundLogout.h"
+#include "ViewController/Base/BaseViewController.h"
 #include "ViewController/Controls/NSTextFieldValidationDelegate.h"
-#include "ViewController/Placeholders/PlaceholderScreen.h"
 #include "ViewController/Settings/SettingsService.h"
 #include "ViewController/Sound/SoundPlayer.h"
 #include "core/connection-control/ConnectionController.h"
@@ -42,9 +42,8 @@ class LoginUpdatePopup;
 // request, the activation mail, the version check and the demonstration conference,
 // which needs no account. It is the connection controller's delegate for the log-ins
 // it starts and opens the home screen once the own profile is there. The application keeps the one
-// instance for the process and calls the operations below; it also keeps the record of them (the
-// base class).
-class LoginViewController : public PlaceholderScreen,
+// instance for the process and calls the operations below.
+class LoginViewController : public BaseViewController,
                             public ConnectionDelegate,
                             public DisconnectionDelegate,
                             public NSTextFieldValidationDelegate {
@@ -89,11 +88,12 @@ class LoginViewController : public PlaceholderScreen,
     // The log-in with an e-mail address and a password.
     void logIn(const std::string& login, const std::string& password);
     // The log-out with presence; the synchronous one, run off the main thread, after
-    // which `done` runs on the main queue.
-    void logout();
-    void syncLogout(std::function<void()> done = {});
+    // which `done` runs on the main queue. The application's calls, which a test
+    // watches through a subclass.
+    virtual void logout();
+    virtual void syncLogout(std::function<void()> done = {});
     // The automatic log-in from the stored session token.
-    void reconnect();
+    virtual void reconnect();
 
     // The social log-ins: the server answers with the parameters of the network's
     // page, which the navigation then shows.

@@ -1,6 +1,7 @@
 #include "ViewController/Placeholders/ConferenceViewController.h"
 
 #include "ViewController/Controls/NSButtonColor.h"
+#include "ViewController/Shell/Animations.h"
 #include "core/model/Conference.h"
 #include "ui_ConferenceViewController.h"
 
@@ -35,6 +36,7 @@ void ConferenceViewController::setConference(std::shared_ptr<Conference> confere
 void ConferenceViewController::leaveConferenceAction() {
     record("leaveConferenceAction");
     // Held here: closeConference may drop the navigation's last hold on this screen.
+    // Let go of at the next turn, since the Leave button's click may be what runs this.
     const auto self = shared_from_this();
     const auto navigation = delegate();
     if (navigation) {
@@ -50,4 +52,5 @@ void ConferenceViewController::leaveConferenceAction() {
         dynamic_cast<ConferenceViewDelegate*>(navigation.get()) == conferenceDelegate.get()) {
         conferenceDelegate->conferenceIsFinish();
     }
+    ombrel::ui::animations::releaseLater(self);
 }

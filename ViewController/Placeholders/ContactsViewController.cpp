@@ -8,19 +8,25 @@
 
 #include <QPushButton>
 
+#include <type_traits>
+
 ContactsViewController::ContactsViewController()
     : PlaceholderScreen(300), ui_(std::make_unique<Ui::ContactsViewController>()) {
     ui_->setupUi(contentView());
-    connect(ui_->logoutButton, &QPushButton::clicked, this, [this] {
-        if (auto navigation = delegate()) {
-            navigation->logout();
-        }
-    });
-    connect(ui_->quitButton, &QPushButton::clicked, this, [this] {
-        if (auto navigation = delegate()) {
-            navigation->quit();
-        }
-    });
+    // Each button asks the navigation for one thing; until the home view comes, its two
+    // side screens open from here too.
+    using Navigation = std::remove_reference_t<decltype(*delegate())>;
+    const auto ask = [this](QPushButton* button, void (Navigation::*step)()) {
+        connect(button, &QPushButton::clicked, this, [this, step] {
+            if (auto navigation = delegate()) {
+                ((*navigation).*step)();
+            }
+        });
+    };
+    ask(ui_->addContactsButton, &Navigation::displayImportContacts);
+    ask(ui_->scheduleButton, &Navigation::displayScheduling);
+    ask(ui_->logoutButton, &Navigation::logout);
+    ask(ui_->quitButton, &Navigation::quit);
 }
 
 ContactsViewController::~ContactsViewController() = default;
@@ -38,8 +44,7 @@ void ContactsViewController::setConferenceViewController(
 
 std::shared_ptr<ContactsListViewController> ContactsViewController::contactsListViewController() {
     if (!contactsList_) {
-        contactsList_ = KTBaseViewController::make<ContactsListViewController>(
-            *platform::di::Container::defaultContainer());
+        contactsList_ = KTBaseViewController::make<ContactsListViewController>(container());
     }
     return contactsList_;
 }
@@ -47,8 +52,7 @@ std::shared_ptr<ContactsListViewController> ContactsViewController::contactsList
 std::shared_ptr<ConferencesListViewController>
 ContactsViewController::conferencesListViewController() {
     if (!conferencesList_) {
-        conferencesList_ = KTBaseViewController::make<ConferencesListViewController>(
-            *platform::di::Container::defaultContainer());
+        conferencesList_ = KTBaseViewController::make<ConferencesListViewController>(container());
     }
     return conferencesList_;
 }

@@ -75,8 +75,8 @@ void MyPopupOver::addToSuperview(QWidget& host) {
     host.setEnabled(false);
     // Blurred once, not again under each frame of a spinner.
     ombrel::ui::keepBlurredPicture(host, true);
-    ombrel::ui::animateBlur(host, ombrel::ui::blurRadius(host), kHostBlurRadius,
-                            ombrel::ui::UiSettings::current().popupFade);
+    ombrel::ui::holdBlur(host, kHostBlurRadius, ombrel::ui::UiSettings::current().popupFade);
+    holdsBlur_ = true;
     root_.standOver(host);
     ombrel::ui::fadeView(*root_, 1, ombrel::ui::UiSettings::current().popupFade);
 }
@@ -200,9 +200,12 @@ void MyPopupOver::displayWaitingViewWithTitle(const QString& title, const QStrin
 void MyPopupOver::close() {
     if (host_) {
         host_->setEnabled(true);
-        ombrel::ui::keepBlurredPicture(*host_, false);
-        ombrel::ui::animateBlur(*host_, ombrel::ui::blurRadius(*host_), 0,
-                                ombrel::ui::UiSettings::current().popupFade);
+        if (holdsBlur_) {
+            holdsBlur_ = false;
+            ombrel::ui::keepBlurredPicture(*host_, false);
+            ombrel::ui::releaseBlur(*host_, kHostBlurRadius,
+                                    ombrel::ui::UiSettings::current().popupFade);
+        }
     }
     if (!root_ || closing_) {
         return;
@@ -223,9 +226,12 @@ void MyPopupOver::removeFromSuperview() {
 
 void MyPopupOver::takeViewAway() {
     dropActivityIndicator();
-    if (host_ && !closing_) {
-        // Taken away without closing (replaced): the next popup keeps its own picture.
+    if (holdsBlur_ && host_) {
+        // The blur stays as it is for the popup that takes this one's place, which
+        // keeps a picture of its own.
+        holdsBlur_ = false;
         ombrel::ui::keepBlurredPicture(*host_, false);
+        ombrel::ui::dropBlurHold(*host_, kHostBlurRadius);
     }
     if (content_ && contentOrigin_) {
         // The content belongs to the view it came from: it goes back there, hidden.

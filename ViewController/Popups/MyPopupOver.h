@@ -86,4 +86,5 @@ class MyPopupOver : public QObject {
     QPointer<QWidget> content_;
     QPointer<QWidget> contentOrigin_;
     bool closing_ = false;
+    bool holdsBlur_ = false;
 };

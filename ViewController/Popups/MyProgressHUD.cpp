@@ -9,10 +9,15 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QVariant>
 
 namespace {
 
 const QString kBlurPath = QStringLiteral("filters.blur.inputRadius");
+
+// The HUDs over one host share a single hold of its blur: a HUD that replaces another
+// rides on the hold already there, and whichever closes first lets it go.
+constexpr char kHudHoldsBlur[] = "ombrel.hudHoldsBlur";
 
 }  // namespace
 
@@ -43,7 +48,11 @@ void MyProgressHUD::initWithNibName() {
 
 void MyProgressHUD::addToSuperview(QWidget& host) {
     host_ = &host;
-    animateWithPath(kBlurPath, 0, kHostBlurRadius);
+    if (!host.property(kHudHoldsBlur).toBool()) {
+        host.setProperty(kHudHoldsBlur, true);
+        ombrel::ui::holdBlur(host, kHostBlurRadius, ombrel::ui::UiSettings::current().hudFade);
+    }
+    holdsBlur_ = true;
     root_.standOver(host);
     root_.centre();
     const ombrel::ui::UiSettings& settings = ombrel::ui::UiSettings::current();
@@ -61,7 +70,14 @@ void MyProgressHUD::addToSuperview(QWidget& host) {
 }
 
 void MyProgressHUD::close() {
-    animateWithPath(kBlurPath, kHostBlurRadius, 0);
+    if (holdsBlur_ && host_) {
+        holdsBlur_ = false;
+        if (host_->property(kHudHoldsBlur).toBool()) {
+            host_->setProperty(kHudHoldsBlur, false);
+            ombrel::ui::releaseBlur(*host_, kHostBlurRadius,
+                                    ombrel::ui::UiSettings::current().hudFade);
+        }
+    }
     const double from = root_ ? ombrel::ui::viewAlpha(*root_) : 0;
     QPointer<QWidget> root(root_.get());
     ombrel::ui::animations::animate(

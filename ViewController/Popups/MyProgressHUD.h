@@ -49,4 +49,5 @@ class MyProgressHUD : public QObject {
     std::unique_ptr<Ui::MyProgressHUD> ui_;
     PopupRoot root_;
     QPointer<QWidget> host_;
+    bool holdsBlur_ = false;
 };

@@ -90,6 +90,18 @@ void drawImageViewDropdown(QPainter& painter) {
     painter.drawPolyline(QPolygonF({QPointF(6, 8), QPointF(10, 12.5), QPointF(14, 8)}));
 }
 
+// A token's remove button: a white cross on a faint disc, over the token's dark grey.
+void drawDeleteContactPicker(QPainter& painter) {
+    QColor disc = ombrelWhiteColor();
+    disc.setAlphaF(0.25f);
+    painter.setBrush(disc);
+    painter.drawEllipse(QRectF(2, 2, 14, 14));
+    QPen cross(ombrelWhiteColor(), 1.6, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(cross);
+    painter.drawLine(QPointF(6.5, 6.5), QPointF(11.5, 11.5));
+    painter.drawLine(QPointF(11.5, 6.5), QPointF(6.5, 11.5));
+}
+
 }  // namespace
 
 std::vector<ImageArtwork> imageArtworks() {
@@ -120,6 +132,8 @@ std::vector<ImageArtwork> imageArtworks() {
                       }});
     images.push_back({"imageview_dropdown.png", "imageview_dropdown.png",
                       [] { return drawn(20, 20, drawImageViewDropdown); }});
+    images.push_back({"deleteContactPicker", "deleteContactPicker.png",
+                      [] { return drawn(18, 18, drawDeleteContactPicker); }});
     return images;
 }
 

@@ -47,6 +47,8 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+using Basis = ombrel::ui::AudioDeviceChoice::Basis;
+
 bool contains(const std::vector<QString>& names, const QString& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -246,12 +248,7 @@ void AudioSettingsViewController::refreshDevices() {
 
 std::optional<platform::audio::AudioDeviceInfo> AudioSettingsViewController::getAudioDeviceFromName(
     const QString& name) {
-    for (const auto& device : audioDevices()) {
-        if (qs(device.name) == name) {
-            return device;
-        }
-    }
-    return std::nullopt;
+    return microphoneChoice().deviceNamed(name.toStdString());
 }
 
 std::optional<QString> AudioSettingsViewController::storedName(const char* key) {
@@ -262,35 +259,37 @@ std::optional<QString> AudioSettingsViewController::storedName(const char* key) 
     return std::nullopt;
 }
 
+std::string AudioSettingsViewController::storedText(const char* key) {
+    return storedName(key).value_or(QString()).toStdString();
+}
+
 void AudioSettingsViewController::store(const QString& text, const char* key) {
     SettingsService::setString(text.toStdString(), std::string(key));
 }
 
-std::optional<QString> AudioSettingsViewController::defaultMicrophoneName() {
+ombrel::ui::AudioDeviceChoice AudioSettingsViewController::microphoneChoice() {
     const auto& devices = audioDevices();
-    const int index = audioDevices_ ? audioDevices_->module()->defaultRecordingDevice() : -1;
-    if (index < 0 || std::size_t(index) >= devices.size()) {
-        platform::log::warning(kTag, "No default input device");
-        return std::nullopt;
-    }
-    return qs(devices[std::size_t(index)].name);
+    return ombrel::ui::AudioDeviceChoice(
+        devices, audioDevices_ ? audioDevices_->module()->defaultRecordingDevice() : -1);
 }
 
-std::vector<AudioSettingsViewController::OutputDevice>
-AudioSettingsViewController::outputDevices() {
-    std::vector<OutputDevice> outputs;
+ombrel::ui::AudioDeviceChoice AudioSettingsViewController::outputChoice() {
+    std::vector<platform::audio::AudioDeviceInfo> outputs;
+    int defaultIndex = -1;
     if (audioDevices_ && audioDevices_->module()) {
         // Every playout device of a backend has output channels.
         for (const auto& device : audioDevices_->module()->playoutDevices()) {
             outputs.push_back({engineName(device.name), device.uniqueId});
         }
+        defaultIndex = audioDevices_->module()->defaultPlayoutDevice();
     }
-    return outputs;
+    return ombrel::ui::AudioDeviceChoice(std::move(outputs), defaultIndex);
 }
 
-void AudioSettingsViewController::fillOutputNames(std::vector<QString>& names) {
+void AudioSettingsViewController::fillOutputNames(const ombrel::ui::AudioDeviceChoice& outputs,
+                                                  std::vector<QString>& names) {
     names.clear();
-    for (const auto& device : outputDevices()) {
+    for (const auto& device : outputs.devices()) {
         const QString name = qs(device.name);
         if (!contains(names, name)) {
             names.push_back(name);
@@ -298,31 +297,28 @@ void AudioSettingsViewController::fillOutputNames(std::vector<QString>& names) {
     }
 }
 
-std::optional<QString> AudioSettingsViewController::defaultOutputName() {
-    const auto outputs = audioDevices_ ? audioDevices_->module()->playoutDevices()
-                                       : std::vector<platform::audio::AudioDeviceInfo>{};
-    const int index = audioDevices_ ? audioDevices_->module()->defaultPlayoutDevice() : -1;
-    if (index < 0 || std::size_t(index) >= outputs.size()) {
-        platform::log::warning(kTag, "No default output device");
-        return std::nullopt;
-    }
-    return qs(engineName(outputs[std::size_t(index)].name));
+std::string AudioSettingsViewController::uidOfOutput(
+    const platform::audio::AudioDeviceInfo& device) {
+    log(QStringLiteral("device %1 by %2 id %3")
+            .arg(qs(device.name), qs(std::string(audioDevices_->module()->backendName())),
+                 qs(device.uniqueId)));
+    return device.uniqueId;
 }
 
-std::optional<std::string> AudioSettingsViewController::uidOfOutputNamed(const QString& name) {
-    if (name.isEmpty()) {
-        return std::string();
+ombrel::ui::AudioDeviceChoice::Choice AudioSettingsViewController::showChoice(
+    SelectListViewController& list, const ombrel::ui::AudioDeviceChoice& devices,
+    const char* nameKey, bool storeDefault, std::string_view direction) {
+    if (!devices.systemDefault()) {
+        platform::log::warning(kTag, "No default " + std::string(direction) + " device");
     }
-    const std::string wanted = name.toStdString();
-    for (const auto& device : outputDevices()) {
-        if (device.name == wanted) {
-            log(QStringLiteral("device %1 by %2 id %3")
-                    .arg(qs(device.name), qs(std::string(audioDevices_->module()->backendName())),
-                         qs(device.uniqueId)));
-            return device.uniqueId;
-        }
+    const auto choice = devices.choose({.name = storedText(nameKey)});
+    const QString name = choice.device ? qs(choice.device->name) : QString();
+    list.setDefaultRow(name);
+    list.reloadData();
+    if (storeDefault && choice.basis == Basis::SystemDefault) {
+        store(name, nameKey);
     }
-    return std::nullopt;
+    return choice;
 }
 
 void AudioSettingsViewController::displayMicros() {
@@ -337,27 +333,10 @@ void AudioSettingsViewController::displayMicros() {
         updateCalibrateButton();
         return;
     }
-    const std::optional<QString> defaultName = defaultMicrophoneName();
-    const std::optional<QString> stored = storedName(kMicroSelectedKey);
-    const bool storedListed = stored && contains(*microsArray_, *stored);
-    if (storedListed && stored != defaultName) {
-        microsList_->setDefaultRow(*stored);
-        microsList_->reloadData();
-    } else {
-        microsList_->setDefaultRow(defaultName.value_or(QString()));
-        microsList_->reloadData();
-        if (defaultName) {
-            store(*defaultName, kMicroSelectedKey);
-        }
-    }
-    std::optional<platform::audio::AudioDeviceInfo> device;
-    if (storedListed) {
-        device = getAudioDeviceFromName(*stored);
-    } else if (defaultName) {
-        device = getAudioDeviceFromName(*defaultName);
-    }
+    const auto choice = showChoice(*microsList_, microphoneChoice(), kMicroSelectedKey,
+                                   /*storeDefault=*/true, "input");
     if (levelStream_) {
-        attachInput(device);
+        attachInput(choice.device);
     }
     updateCalibrateButton();
 }
@@ -383,47 +362,32 @@ void AudioSettingsViewController::attachInput(
 }
 
 void AudioSettingsViewController::displaySpeakers() {
-    fillOutputNames(*speakersArray_);
+    const auto outputs = outputChoice();
+    fillOutputNames(outputs, *speakersArray_);
     makeList(speakersList_, *ui_->speakersViewContainer)->setDatas(speakersArray_);
     if (speakersArray_->empty()) {
         return;
     }
-    const std::optional<QString> defaultName = defaultOutputName();
-    const std::optional<QString> stored = storedName(kSpeakerSelectedKey);
-    if (stored && contains(*speakersArray_, *stored)) {
-        speakersList_->setDefaultRow(*stored);
-    } else {
-        speakersList_->setDefaultRow(defaultName.value_or(QString()));
-        if (defaultName) {
-            store(*defaultName, kSpeakerSelectedKey);
-        }
-    }
-    speakersList_->reloadData();
-    // The id follows the stored name only while a device of that name is there.
-    if (stored && !stored->isEmpty()) {
-        if (auto uid = uidOfOutputNamed(*stored)) {
-            store(qs(*uid), kSpeakerUIDSelectedKey);
-        }
+    // The id follows the name stored before, and only while a device of that name is there.
+    const std::string stored = storedText(kSpeakerSelectedKey);
+    showChoice(*speakersList_, outputs, kSpeakerSelectedKey, /*storeDefault=*/true, "output");
+    if (auto device = outputs.deviceNamed(stored)) {
+        store(qs(uidOfOutput(*device)), kSpeakerUIDSelectedKey);
     }
 }
 
 void AudioSettingsViewController::displayRinging() {
-    fillOutputNames(*ringingArray_);
+    const auto outputs = outputChoice();
+    fillOutputNames(outputs, *ringingArray_);
     makeList(ringingList_, *ui_->ringingViewContainer)->setDatas(ringingArray_);
     if (ringingArray_->empty()) {
         return;
     }
-    // No alert-sound device here: alerts play on the default output.
-    const std::optional<QString> defaultName = defaultOutputName();
-    const std::optional<QString> stored = storedName(kRingingSelectedKey);
-    const QString choice = stored && contains(*ringingArray_, *stored) && stored != defaultName
-                               ? *stored
-                               : defaultName.value_or(QString());
-    ringingList_->setDefaultRow(choice);
-    ringingList_->reloadData();
-    if (auto uid = uidOfOutputNamed(choice)) {
-        store(qs(*uid), kRingingUIDSelectedKey);
-    }
+    // No alert-sound device here: alerts play on the default output. The name key is
+    // the user's to write.
+    const auto choice =
+        showChoice(*ringingList_, outputs, kRingingSelectedKey, /*storeDefault=*/false, "output");
+    store(choice.device ? qs(uidOfOutput(*choice.device)) : QString(), kRingingUIDSelectedKey);
 }
 
 // Choices.

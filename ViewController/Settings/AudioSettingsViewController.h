@@ -2,6 +2,7 @@
 
 #include "ViewController/Controls/SelectViewDelegate.h"
 #include "ViewController/Settings/BaseSettingsViewController.h"
+#include "ViewController/Sound/AudioDeviceChoice.h"
 #include "ViewController/Sound/AudioDevices.h"
 #include "ViewController/Sound/SoundPlayer.h"
 #include "platform/audio/AudioDeviceInfo.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LevelMeter;
@@ -56,11 +58,11 @@ class AudioSettingsViewController : public BaseSettingsViewController, public Se
         in.property("soundPlayer", &AudioSettingsViewController::soundPlayer_);
     }
 
-    static constexpr const char* kMicroSelectedKey = "audioMicroSelected";
-    static constexpr const char* kSpeakerSelectedKey = "audioSpeakerSelected";
-    static constexpr const char* kSpeakerUIDSelectedKey = "audioSpeakerUIDSelected";
-    static constexpr const char* kRingingSelectedKey = "audioRingingSelected";
-    static constexpr const char* kRingingUIDSelectedKey = "audioRingingUIDSelected";
+    static constexpr const char* kMicroSelectedKey = ombrel::ui::kAudioMicroSelectedKey;
+    static constexpr const char* kSpeakerSelectedKey = ombrel::ui::kAudioSpeakerSelectedKey;
+    static constexpr const char* kSpeakerUIDSelectedKey = ombrel::ui::kAudioSpeakerUIDSelectedKey;
+    static constexpr const char* kRingingSelectedKey = ombrel::ui::kAudioRingingSelectedKey;
+    static constexpr const char* kRingingUIDSelectedKey = ombrel::ui::kAudioRingingUIDSelectedKey;
     // The media engine keeps this many bytes of a device's name.
     static constexpr std::size_t kEngineNameBytes = 127;
 
@@ -142,19 +144,22 @@ class AudioSettingsViewController : public BaseSettingsViewController, public Se
     void audioDevicesChanged();
 
   private:
-    struct OutputDevice {
-        std::string name;
-        std::string uniqueId;
-    };
-
     SelectListViewController* makeList(QPointer<SelectListViewController>& list,
                                        NSViewColor& container);
-    std::vector<OutputDevice> outputDevices();
-    void fillOutputNames(std::vector<QString>& names);
-    std::optional<QString> defaultMicrophoneName();
-    std::optional<QString> defaultOutputName();
-    // The UID of the first output of that name: "" for no name, none for no device.
-    std::optional<std::string> uidOfOutputNamed(const QString& name);
+    // The devices of each direction with the system's default, under the engine's names.
+    ombrel::ui::AudioDeviceChoice microphoneChoice();
+    ombrel::ui::AudioDeviceChoice outputChoice();
+    // Each output name once, the first of its devices standing for it.
+    static void fillOutputNames(const ombrel::ui::AudioDeviceChoice& outputs,
+                                std::vector<QString>& names);
+    // Chooses among `devices` by the name stored under `nameKey` and marks the choice's
+    // row; a choice that fell back to the system default is stored there when asked.
+    ombrel::ui::AudioDeviceChoice::Choice showChoice(SelectListViewController& list,
+                                                     const ombrel::ui::AudioDeviceChoice& devices,
+                                                     const char* nameKey, bool storeDefault,
+                                                     std::string_view direction);
+    // The output's unique id, logged with its name and backend.
+    std::string uidOfOutput(const platform::audio::AudioDeviceInfo& device);
     // The microphone that is measured, or the one the list shows as chosen.
     std::optional<platform::audio::AudioDeviceInfo> chosenMicrophone();
     void updateCalibrateButton();
@@ -162,6 +167,8 @@ class AudioSettingsViewController : public BaseSettingsViewController, public Se
     void speakersSoundDidFinishPlaying();
     void prepareTestSounds();
     static std::optional<QString> storedName(const char* key);
+    // The stored text, "" when there is none.
+    static std::string storedText(const char* key);
     static void store(const QString& text, const char* key);
 
     std::unique_ptr<Ui::AudioSettingsViewController> ui_;

@@ -5,6 +5,7 @@
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Shell/LocalizedStrings.h"
 #include "ViewController/Theme/ThemeColors.h"
+#include "core/requests/AccountRequests.h"
 #include "platform/log/Log.h"
 #include "toolkit/KTCrypto.h"
 #include "ui_AuthentificationSettingsViewController.h"
@@ -34,7 +35,7 @@ AuthentificationSettingsViewController::AuthentificationSettingsViewController()
     connect(ui_->autoConnectButton, &QCheckBox::clicked, this,
             [this] { autoConnectButtonAction(); });
     connect(ui_->showAtStartUp, &QCheckBox::clicked, this, [this] { showAtStartUpAction(); });
-    onRequestSuccess("UpdatePassword", [this](const std::any&) {
+    onRequestSuccess<UpdatePasswordRequest>([this] {
         if (auto popups = popupsDelegate()) {
             popups->hidePopup();
         }
@@ -49,7 +50,7 @@ AuthentificationSettingsViewController::AuthentificationSettingsViewController()
         ui_->changeButton->desactive();
         closeWindowSoon();
     });
-    onRequestFailure("UpdatePassword", [this](const platform::Error&) {
+    onRequestFailure<UpdatePasswordRequest>([this](const platform::Error&) {
         if (auto popups = popupsDelegate()) {
             popups->hidePopup();
         }

@@ -4,9 +4,9 @@
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Controls/TextRecolouring.h"
 #include "ViewController/Settings/SettingsViewController.h"
+#include "ViewController/Shell/Animations.h"
 #include "ViewController/Theme/Theme.h"
 #include "ViewController/Theme/ThemeColors.h"
-#include "platform/runloop/MainQueue.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -36,8 +36,8 @@ void BaseSettingsViewController::awakeFromNib() {
 }
 
 void BaseSettingsViewController::closeWindowSoon() {
-    platform::MainQueue::main()->post([window = delegate_] {
-        if (auto shown = window.lock()) {
+    ombrel::ui::animations::after(this, std::chrono::milliseconds(0), [this] {
+        if (auto shown = delegate_.lock()) {
             shown->pushCancel();
         }
     });

@@ -14,7 +14,7 @@
 #include <QPalette>
 
 ProfileSettingsCellView::ProfileSettingsCellView(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::ProfileSettingsCellView>()) {
+    : TableCellView(parent), ui_(std::make_unique<Ui::ProfileSettingsCellView>()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_Hover);
     ui_->emailTitle->setFont(Theme::defaultFontOfSize(13));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ViewController/Controls/TableCellView.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class ProfileSettingsCellView;
 // ("Default", nothing, or the unvalidated notice) and, under the pointer, its actions
 // ("Set as Default" or "Resend validation", and "Remove"); the default address has
 // no actions. Main thread.
-class ProfileSettingsCellView : public QWidget {
+class ProfileSettingsCellView : public TableCellView {
     Q_OBJECT
 
   public:

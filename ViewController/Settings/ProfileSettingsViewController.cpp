@@ -1,28 +1,29 @@
 #include "ViewController/Settings/ProfileSettingsViewController.h"
 
-#include "ViewController/Base/RequestResult.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Controls/NSViewColor.h"
+#include "ViewController/Controls/TableView.h"
 #include "ViewController/Settings/ProfileSettingsCellView.h"
 #include "ViewController/Shell/LocalizedStrings.h"
 #include "ViewController/Theme/ThemeColors.h"
 #include "core/model/Email.h"
 #include "core/model/UserProfile.h"
+#include "core/requests/AccountRequests.h"
+#include "core/requests/ProfileRequests.h"
 #include "core/requests/ValueResults.h"
 #include "platform/log/Log.h"
 #include "ui_ProfileSettingsCreatorCell.h"
 #include "ui_ProfileSettingsViewController.h"
 
 #include <QBuffer>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr std::string_view kTag = "ProfileSettings";
 constexpr int kAddressRowHeight = 20;
 constexpr int kAddRowHeight = 40;
+constexpr const char* kCreatorCell = "creatorCell";
 
 QString localized(const char* key) {
     return ombrel::ui::localizedString(QString::fromLatin1(key));
@@ -38,8 +39,7 @@ ProfileSettingsViewController::ProfileSettingsViewController()
     : ui_(std::make_unique<Ui::ProfileSettingsViewController>()) {
     ui_->setupUi(this);
     ui_->emailsTable->viewport()->setAutoFillBackground(false);
-    ui_->emailsRows->setAutoFillBackground(false);
-    makeCreatorCell();
+    ui_->emailsTable->registerNib([this] { return makeCreatorCell(); }, kCreatorCell);
     registerRequestHandlers();
 }
 
@@ -51,7 +51,7 @@ ProfileSettingsViewController::~ProfileSettingsViewController() {
 
 void ProfileSettingsViewController::awakeFromNib() {
     BaseSettingsViewController::awakeFromNib();
-    creatorField_->setValidationDelegate(weakSelf());
+    ui_->emailsTable->setDataSource(weakSelf());
     viewDidAppear();
 }
 
@@ -59,24 +59,20 @@ NSTextFieldColor* ProfileSettingsViewController::field(const char* name) const {
     return findChild<NSTextFieldColor*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-QScrollArea* ProfileSettingsViewController::emailsTable() const {
+TableView* ProfileSettingsViewController::emailsTable() const {
     return ui_->emailsTable;
 }
 
 int ProfileSettingsViewController::rowCount() const {
-    return static_cast<int>(rows_.size());
+    return ui_->emailsTable->numberOfRows();
 }
 
 int ProfileSettingsViewController::rowHeight(int row) const {
-    return row >= 0 && row < rowCount() && rows_[static_cast<std::size_t>(row)]
-               ? rows_[static_cast<std::size_t>(row)]->height()
-               : 0;
+    return ui_->emailsTable->rectOfRow(row).height();
 }
 
 ProfileSettingsCellView* ProfileSettingsViewController::emailRow(int row) const {
-    return row >= 0 && row < rowCount()
-               ? qobject_cast<ProfileSettingsCellView*>(rows_[static_cast<std::size_t>(row)].data())
-               : nullptr;
+    return qobject_cast<ProfileSettingsCellView*>(ui_->emailsTable->viewAtColumn(0, row, false));
 }
 
 void ProfileSettingsViewController::viewDidAppear() {
@@ -164,72 +160,67 @@ void ProfileSettingsViewController::reloadEmails() {
     reloadTable();
 }
 
-void ProfileSettingsViewController::addRow(QWidget* row, int height) {
-    row->setFixedHeight(height);
-    // Above the stretch that keeps the rows at the top.
-    ui_->emailsLayout->insertWidget(ui_->emailsLayout->count() - 1, row);
-    row->show();
-    rows_.emplace_back(row);
+void ProfileSettingsViewController::reloadTable() {
+    ui_->emailsTable->reloadData();
 }
 
-void ProfileSettingsViewController::reloadTable() {
-    // The add row keeps its form, and what is typed in it, across reloads.
-    cellCreateView_->hide();
-    ui_->emailsLayout->removeWidget(cellCreateView_);
-    cellCreateView_->setParent(this);
-    for (const QPointer<QWidget>& row : rows_) {
-        if (row && row != cellCreateView_) {
-            ui_->emailsLayout->removeWidget(row);
-            row->hide();
-            row->deleteLater();
-        }
+int ProfileSettingsViewController::numberOfRowsInTableView(TableView&) {
+    const std::size_t addresses = addressCount();
+    return static_cast<int>(addresses < kMaximumEmails ? addresses + 1 : addresses);
+}
+
+QWidget* ProfileSettingsViewController::tableViewViewForRow(TableView& table, int row) {
+    if (row < 0) {
+        return nullptr;
     }
-    rows_.clear();
-    const std::size_t addresses = emailsArray_ ? emailsArray_->size() : 0;
-    for (std::size_t index = 0; index < addresses; ++index) {
-        auto* cell = new ProfileSettingsCellView(ui_->emailsRows);
-        cell->setEmail((*emailsArray_)[index]);
-        cell->setRow(static_cast<int>(index));
-        connect(cell->primaryButton(), &QPushButton::clicked, this,
-                [this, target = QPointer<ProfileSettingsCellView>(cell)] {
-                    if (target) {
-                        primaryAction(*target);
-                    }
-                });
-        connect(cell->secondaryButton(), &QPushButton::clicked, this,
-                [this, target = QPointer<ProfileSettingsCellView>(cell)] {
-                    if (target) {
-                        removeEmail(*target);
-                    }
-                });
-        if (cell->email() && resentAddresses_.contains(cell->email()->email())) {
-            cell->primaryButton()->desactive();
-        }
-        addRow(cell, kAddressRowHeight);
+    if (static_cast<std::size_t>(row) < addressCount()) {
+        return makeAddressRow(row);
     }
-    if (addresses < kMaximumEmails) {
-        cellCreateView_->setParent(ui_->emailsRows);
-        ui_->emailsLayout->insertWidget(ui_->emailsLayout->count() - 1, cellCreateView_);
-        cellCreateView_->setFixedHeight(kAddRowHeight);
-        cellCreateView_->show();
-        rows_.emplace_back(cellCreateView_.data());
+    // The one add row comes back from the table's pool with what is typed in it.
+    return table.makeViewWithIdentifier(kCreatorCell, nullptr);
+}
+
+double ProfileSettingsViewController::tableViewHeightOfRow(TableView&, int row) {
+    return row >= 0 && static_cast<std::size_t>(row) < addressCount() ? kAddressRowHeight
+                                                                      : kAddRowHeight;
+}
+
+ProfileSettingsCellView* ProfileSettingsViewController::makeAddressRow(int index) {
+    auto* cell = new ProfileSettingsCellView();
+    cell->setEmail((*emailsArray_)[static_cast<std::size_t>(index)]);
+    cell->setRow(index);
+    connect(cell->primaryButton(), &QPushButton::clicked, this,
+            [this, target = QPointer<ProfileSettingsCellView>(cell)] {
+                if (target) {
+                    primaryAction(*target);
+                }
+            });
+    connect(cell->secondaryButton(), &QPushButton::clicked, this,
+            [this, target = QPointer<ProfileSettingsCellView>(cell)] {
+                if (target) {
+                    removeEmail(*target);
+                }
+            });
+    if (cell->email() && resentAddresses_.contains(cell->email()->email())) {
+        cell->primaryButton()->desactive();
     }
+    return cell;
 }
 
 ProfileSettingsCellView* ProfileSettingsViewController::rowOfAddress(
     const std::string& address) const {
-    for (const QPointer<QWidget>& row : rows_) {
-        auto* cell = qobject_cast<ProfileSettingsCellView*>(row.data());
-        if (cell && cell->email() && cell->email()->email() == address) {
-            return cell;
+    ProfileSettingsCellView* found = nullptr;
+    ui_->emailsTable->enumerateAvailableRowViewsUsingBlock([&](QWidget* view, int) {
+        auto* cell = qobject_cast<ProfileSettingsCellView*>(view);
+        if (found == nullptr && cell && cell->email() && cell->email()->email() == address) {
+            found = cell;
         }
-    }
-    return nullptr;
+    });
+    return found;
 }
 
-void ProfileSettingsViewController::makeCreatorCell() {
-    auto* creator = new QWidget(this);
-    creator->hide();
+TableCellView* ProfileSettingsViewController::makeCreatorCell() {
+    auto* creator = new TableCellView();
     Ui::ProfileSettingsCreatorCell form;
     form.setupUi(creator);
     cellCreateView_ = creator;
@@ -244,6 +235,8 @@ void ProfileSettingsViewController::makeCreatorCell() {
     creatorField_->setPlaceholder(localized("add_email_placeholder_key"));
     creatorButton_->desactive();
     connect(creatorButton_, &QPushButton::clicked, this, [this] { addEmail(); });
+    creatorField_->setValidationDelegate(weakSelf());
+    return creator;
 }
 
 bool ProfileSettingsViewController::externValidationForTextField(NSTextFieldColor& changed) {
@@ -393,31 +386,32 @@ void ProfileSettingsViewController::showError(const platform::Error& error) {
 }
 
 void ProfileSettingsViewController::registerRequestHandlers() {
-    onRequestSuccess("UpdateAvatar", [this](const std::any& result) {
-        if (auto photo = requestResultAs<GuidResult>(result); photo && profile_) {
-            profile_->beginUpdate();
-            profile_->setPhotoId(photo->guid);
-            profile_->setNickName(profile_->nickName());
-            profile_->commitUpdate();
-        }
-        isChanged_ = false;
-        hideWaitingPopup();
-        closeWindowSoon();
-    });
-    onRequestFailure("UpdateAvatar", [this](const platform::Error&) {
+    onRequestSuccess<UpdateAvatarRequest, GuidResult>(
+        [this](const std::shared_ptr<GuidResult>& photo) {
+            if (profile_) {
+                profile_->beginUpdate();
+                profile_->setPhotoId(photo->guid);
+                profile_->setNickName(profile_->nickName());
+                profile_->commitUpdate();
+            }
+            isChanged_ = false;
+            hideWaitingPopup();
+            closeWindowSoon();
+        });
+    onRequestFailure<UpdateAvatarRequest>([this](const platform::Error&) {
         hideWaitingPopup();
         if (auto popups = popupsDelegate()) {
             popups->displayForTitle(localized("error_profile_picture_key"), QString());
         }
     });
-    onRequestSuccess("UpdateProfile", [this](const std::any&) {
+    onRequestSuccess<UpdateProfileRequest>([this] {
         profileHasChanged_ = false;
         sentFrom_.reset();
         avatarViewController_->loadAvatarView();
         hideWaitingPopup();
         closeWindowSoon();
     });
-    onRequestFailure("UpdateProfile", [this](const platform::Error& error) {
+    onRequestFailure<UpdateProfileRequest>([this](const platform::Error& error) {
         hideWaitingPopup();
         // The profile shows what the server holds; the fields keep the edits.
         if (sentFrom_ && profile_) {
@@ -426,29 +420,29 @@ void ProfileSettingsViewController::registerRequestHandlers() {
         sentFrom_.reset();
         showError(error);
     });
-    onRequestSuccess("CheckMailAvailability", [this](const std::any& result) {
-        auto free = requestResultAs<BooleanResult>(result);
-        if (!free || !creatorField_) {
-            return;
-        }
-        if (free->value) {
-            creatorButton_->select();
-            markingAddressValid_ = true;
-            creatorField_->setValid();
-            markingAddressValid_ = false;
-        } else {
-            creatorButton_->desactive();
-            creatorField_->displayErrorWithText(localized("email_already_used_key"));
-        }
-    });
-    onRequestFailure("CheckMailAvailability", [](const platform::Error&) {});
-    onRequestSuccess("AddEmail", [](const std::any&) {});
-    onRequestFailure("AddEmail", [this](const platform::Error& error) { showError(error); });
-    onRequestSuccess("SetEmailAsDefault", [this](const std::any&) {
+    onRequestSuccess<CheckMailAvailabilityRequest, BooleanResult>(
+        [this](const std::shared_ptr<BooleanResult>& free) {
+            if (!creatorField_) {
+                return;
+            }
+            if (free->value) {
+                creatorButton_->select();
+                markingAddressValid_ = true;
+                creatorField_->setValid();
+                markingAddressValid_ = false;
+            } else {
+                creatorButton_->desactive();
+                creatorField_->displayErrorWithText(localized("email_already_used_key"));
+            }
+        });
+    onRequestFailure<CheckMailAvailabilityRequest>([](const platform::Error&) {});
+    onRequestSuccess<AddEmailRequest>([] {});
+    onRequestFailure<AddEmailRequest>([this](const platform::Error& error) { showError(error); });
+    onRequestSuccess<SetEmailAsDefaultRequest>([this] {
         hideWaitingPopup();
         reloadTable();
     });
-    onRequestSuccess("ResendValidationEmail", [this](const std::any&) {
+    onRequestSuccess<ResendValidationEmailRequest>([this] {
         if (resendingAddress_) {
             resentAddresses_.insert(*resendingAddress_);
             if (ProfileSettingsCellView* row = rowOfAddress(*resendingAddress_)) {
@@ -458,20 +452,21 @@ void ProfileSettingsViewController::registerRequestHandlers() {
         }
         hideWaitingPopup();
     });
-    onRequestSuccess("RemoveEmail", [this](const std::any&) {
+    onRequestSuccess<RemoveEmailRequest>([this] {
         hideWaitingPopup();
         if (currentCellView_) {
             currentCellView_->setEmail(nullptr);
         }
         reloadTable();
     });
-    for (const char* type : {"SetEmailAsDefault", "ResendValidationEmail", "RemoveEmail"}) {
-        onRequestFailure(type, [this](const platform::Error& error) {
-            resendingAddress_.reset();
-            hideWaitingPopup();
-            showError(error);
-        });
-    }
+    const auto addressRequestFailed = [this](const platform::Error& error) {
+        resendingAddress_.reset();
+        hideWaitingPopup();
+        showError(error);
+    };
+    onRequestFailure<SetEmailAsDefaultRequest>(addressRequestFailed);
+    onRequestFailure<ResendValidationEmailRequest>(addressRequestFailed);
+    onRequestFailure<RemoveEmailRequest>(addressRequestFailed);
 }
 
 void ProfileSettingsViewController::objectHadPropertyUpdated(
@@ -488,6 +483,7 @@ void ProfileSettingsViewController::objectHadMultiplePropertiesUpdated(
 }
 
 NSTextFieldColor* ProfileSettingsViewController::creatorField() const {
-    return cellCreateView_ && cellCreateView_->parentWidget() != this ? creatorField_.data()
-                                                                      : nullptr;
+    return cellCreateView_ && ui_->emailsTable->rowForView(cellCreateView_) >= 0
+               ? creatorField_.data()
+               : nullptr;
 }

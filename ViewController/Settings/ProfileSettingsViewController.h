@@ -4,6 +4,7 @@
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Controls/NSTextFieldValidationDelegate.h"
+#include "ViewController/Controls/TableViewDataSource.h"
 #include "ViewController/Settings/BaseSettingsViewController.h"
 #include "core/connection/sessions/UserSessionHolder.h"
 #include "core/services/AccountService.h"
@@ -20,9 +21,10 @@
 #include <vector>
 
 class Email;
+class TableView;
 class NSViewColor;
 class ProfileSettingsCellView;
-class QScrollArea;
+class TableCellView;
 class UserProfile;
 
 namespace Ui {
@@ -38,7 +40,8 @@ class ProfileSettingsCreatorCell;
 class ProfileSettingsViewController : public BaseSettingsViewController,
                                       public NSTextFieldValidationDelegate,
                                       public KTBusinessObjectUpdateDelegate,
-                                      public AvatarViewDelegate {
+                                      public AvatarViewDelegate,
+                                      public TableViewDataSource {
     Q_OBJECT
 
   public:
@@ -85,6 +88,10 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
         const std::shared_ptr<KTBusinessObject>& object) override;
     // AvatarViewDelegate.
     void avatarViewDidChanged() override { isChanged_ = true; }
+    // TableViewDataSource: the addresses, then the add row.
+    int numberOfRowsInTableView(TableView& tableView) override;
+    QWidget* tableViewViewForRow(TableView& tableView, int row) override;
+    double tableViewHeightOfRow(TableView& tableView, int row) override;
 
     const std::shared_ptr<UserProfile>& profile() const { return profile_; }
     const std::shared_ptr<AvatarViewController>& avatarViewController() const {
@@ -95,7 +102,7 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
     }
     NSTextFieldColor* field(const char* name) const;
     // The address rows and the add row, top down.
-    QScrollArea* emailsTable() const;
+    TableView* emailsTable() const;
     int rowCount() const;
     int rowHeight(int row) const;
     // The address row at `row`, or none.
@@ -114,8 +121,9 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
     void reloadEmails();
     void reloadTable();
     ProfileSettingsCellView* rowOfAddress(const std::string& address) const;
-    void makeCreatorCell();
-    void addRow(QWidget* row, int height);
+    TableCellView* makeCreatorCell();
+    ProfileSettingsCellView* makeAddressRow(int index);
+    std::size_t addressCount() const { return emailsArray_ ? emailsArray_->size() : 0; }
     void fillFields();
     void setUpRules();
     Fields fieldsOfProfile() const;
@@ -135,13 +143,13 @@ class ProfileSettingsViewController : public BaseSettingsViewController,
     std::shared_ptr<AvatarViewController> avatarViewController_;
     std::optional<std::vector<std::shared_ptr<Email>>> emailsArray_;
     QPointer<QWidget> cellCreateView_;
-    std::vector<QPointer<QWidget>> rows_;
     QPointer<NSTextFieldColor> creatorField_;
     QPointer<NSButtonColor> creatorButton_;
     QPointer<ProfileSettingsCellView> currentCellView_;
-    // The table is rebuilt on every profile update and every appearance (a resize of
-    // the window counts), so a row forgets its state: the addresses whose validation
-    // mail went out again are kept here, and their rows made inactive on each reload.
+    // The table is reloaded on every profile update and every appearance (a resize of
+    // the window counts), and an address row is made anew each time, so a row forgets
+    // its state: the addresses whose validation mail went out again are kept here, and
+    // their rows made inactive on each reload.
     // The address of the resend on its way, since its row may be gone by its answer.
     std::optional<std::string> resendingAddress_;
     std::set<std::string> resentAddresses_;

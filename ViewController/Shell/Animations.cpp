@@ -2,6 +2,7 @@
 
 #include "ViewController/Shell/UiSettings.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -72,6 +73,14 @@ void animate(QObject* owner, const QString& key, double from, double to,
 
 void after(QObject* owner, std::chrono::milliseconds delay, std::function<void()> job) {
     QTimer::singleShot(scaled(delay), owner, std::move(job));
+}
+
+void releaseLater(std::shared_ptr<void> held) {
+    // Not through `after`: its owner would be the object held, which must not be
+    // the one to let go of itself.
+    if (auto* application = QCoreApplication::instance()) {
+        QTimer::singleShot(0, application, [held = std::move(held)] {});
+    }
 }
 
 }  // namespace ombrel::ui::animations

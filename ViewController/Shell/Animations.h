@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 // Every animation of the screens goes through here, so that one setting
 // (UiSettings::animationDurationScale) stretches or removes them all. Completions
@@ -31,5 +32,11 @@ bool isRunning(QObject* owner, const QString& key);
 // Runs `job` after `delay` under the current scale (at the next turn of the event
 // loop when that is 0), unless `owner` is gone by then.
 void after(QObject* owner, std::chrono::milliseconds delay, std::function<void()> job);
+
+// Keeps `held` until the next turn of the event loop. A screen owned by a
+// std::shared_ptr that lets go of itself from one of its own signals (a click on its
+// own button) ends there rather than inside the signal, as deleteLater would end it.
+// Without an event loop it is let go at once.
+void releaseLater(std::shared_ptr<void> held);
 
 }  // namespace ombrel::ui::animations

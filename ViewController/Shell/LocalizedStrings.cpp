@@ -59,6 +59,11 @@ const QHash<QString, QString>& englishTable() {
          "Press \"Change password\" to send the new password, or Cancel."},
         // The validating text field.
         {"required_key", "This field is required"},
+        // The import hub.
+        {"custom_invite_text_placeholder_key", "Add a personal message to your email invitation."},
+        {"error_occured_title_key", "An error occurred"},
+        {"invites_error_invite_message_key",
+         "Your invitations could not be sent: you may not invite more people for now."},
     };
     return table;
 }

@@ -33,6 +33,13 @@ struct UiSettings {
     std::chrono::milliseconds windowFrameAnimation{300};
     // A screen of the main window fades in or out over this long.
     std::chrono::milliseconds screenFade{200};
+    // An instruction overlay fades in and out, and blurs what it covers, over this long.
+    std::chrono::milliseconds instructionFade{250};
+    // A list of search results under a field fades in or out over this long.
+    std::chrono::milliseconds searchResultsFade{200};
+    // A row of a table or an outline fades in or out, or slides to its new place,
+    // over this long.
+    std::chrono::milliseconds rowAnimation{250};
     // X11 tells no start or end of a live resize: a resize begins with the first
     // resize event and ends when none has come for this long. Not scaled.
     std::chrono::milliseconds liveResizeSettle{300};

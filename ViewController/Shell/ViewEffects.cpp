@@ -7,13 +7,17 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ombrel::ui {
 namespace {
 
 const QString kAlphaAnimation = QStringLiteral("alphaValue");
 const QString kBlurAnimation = QStringLiteral("filters.blur.inputRadius");
+const char* const kBlurHolders = "ombrelBlurHolders";
 constexpr double kQtRadiusPerFilterRadius = 2;
 
 // Qt's blur makes the view's picture and blurs it at every paint that reaches the
@@ -136,6 +140,57 @@ void animateBlur(QWidget& view, double from, double to, std::chrono::millisecond
             blur->setBlurRadius(radius * kQtRadiusPerFilterRadius);
         }
     });
+}
+
+namespace {
+
+// The radii of the holders of a view's blur, in the order they came.
+QVariantList heldRadii(const QWidget& view) {
+    return view.property(kBlurHolders).toList();
+}
+
+double strongestHold(const QVariantList& radii) {
+    double strongest = 0;
+    for (const QVariant& radius : radii) {
+        strongest = std::max(strongest, radius.toDouble());
+    }
+    return strongest;
+}
+
+// Lets go of one hold of `radius`; false when there was none.
+bool letGo(QWidget& view, double radius) {
+    QVariantList radii = heldRadii(view);
+    for (auto held = radii.begin(); held != radii.end(); ++held) {
+        if (held->toDouble() == radius) {
+            radii.erase(held);
+            view.setProperty(kBlurHolders, radii);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int blurHolders(const QWidget& view) {
+    return static_cast<int>(heldRadii(view).size());
+}
+
+void holdBlur(QWidget& view, double radius, std::chrono::milliseconds duration) {
+    QVariantList radii = heldRadii(view);
+    radii.append(radius);
+    view.setProperty(kBlurHolders, radii);
+    animateBlur(view, blurRadius(view), strongestHold(radii), duration);
+}
+
+void releaseBlur(QWidget& view, double radius, std::chrono::milliseconds duration) {
+    if (letGo(view, radius)) {
+        animateBlur(view, blurRadius(view), strongestHold(heldRadii(view)), duration);
+    }
+}
+
+void dropBlurHold(QWidget& view, double radius) {
+    letGo(view, radius);
 }
 
 }  // namespace ombrel::ui

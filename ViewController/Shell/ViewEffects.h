@@ -37,4 +37,14 @@ void keepBlurredPicture(QWidget& view, bool keep);
 // left alone.
 void animateBlur(QWidget& view, double from, double to, std::chrono::milliseconds duration);
 
+// One blur that several views over a content area share (a popup, the progress HUD, an
+// instruction overlay): the view is blurred as strongly as its strongest holder asks,
+// and clear again only when the last holder lets go, so a popup that closes over an
+// overlay leaves the overlay's blur standing.
+void holdBlur(QWidget& view, double radius, std::chrono::milliseconds duration);
+void releaseBlur(QWidget& view, double radius, std::chrono::milliseconds duration);
+// Lets go without touching the blur, for a holder replaced by another at once.
+void dropBlurHold(QWidget& view, double radius);
+int blurHolders(const QWidget& view);
+
 }  // namespace ombrel::ui

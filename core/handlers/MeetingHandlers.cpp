@@ -126,11 +126,12 @@ void CreateScheduledHandler::before(const CreateScheduledRequest& request, platf
 void CreateScheduledHandler::handleOnSession(Session& session,
                                              const CreateScheduledRequest& request,
                                              platform::Error* error) {
-    session.request(*RequestBuilder::scheduleConferenceWithContacts(
-                        wireIdsFromTexts(request.contacts), request.emails, request.title, "",
-                        request.duration, request.recurrenceRule, request.startTime, "",
-                        wireId(meeting ? meeting->meetingId() : std::nullopt)),
-                    error);
+    session.request(
+        *RequestBuilder::scheduleConferenceWithContacts(
+            wireIdsFromTexts(request.contacts), request.emails, request.title, request.description,
+            request.duration, request.recurrenceRule, request.startTime, "",
+            wireId(meeting ? meeting->meetingId() : std::nullopt)),
+        error);
 }
 
 void CancelScheduledConferenceHandler::handleOnSession(

@@ -9,6 +9,7 @@
 #include "platform/error/Error.h"
 
 #include <memory>
+#include <type_traits>
 
 // The base of the handlers of two-way requests: it takes the request in the
 // handler's own class, opens the session of the handler's kind and hands both to
@@ -38,6 +39,12 @@
 // table beginning with `in.inherit<TwoWayHandler<...>>()`.
 template <typename Request, typename Result, HandlerSession Kind = HandlerSession::Main>
 class TwoWayHandler : public RequestHandler {
+    // The screens take the result in the class the request names, so a handler that
+    // answers with another one would fail at run time: it fails here instead.
+    static_assert(std::is_same_v<typename Request::Answer, Result>,
+                  "the request names another result class than its handler answers with: "
+                  "OMBREL_REQUEST(Name, TwoWay, Result)");
+
   public:
     using RequestType = Request;
     using ResultType = Result;

@@ -11,9 +11,13 @@
 #include <optional>
 #include <string>
 
+struct BooleanResult;
+struct LoggedInResult;
+struct ReferralProgramResult;
+
 // Logs in with login and password digest, after the manifest and protocol checks;
 // answered with a LoggedInResult.
-OMBREL_REQUEST(LoginRequest, TwoWay) {
+OMBREL_REQUEST(LoginRequest, TwoWay, LoggedInResult) {
     std::string login;
     std::string password;
     std::string pushToken;
@@ -23,7 +27,7 @@ OMBREL_REQUEST(LoginRequest, TwoWay) {
 };
 
 // Logs in again with the session token of an earlier log-in; a LoggedInResult.
-OMBREL_REQUEST(LoginWithTokenRequest, TwoWay) {
+OMBREL_REQUEST(LoginWithTokenRequest, TwoWay, LoggedInResult) {
     std::string pushToken;
     std::optional<KTGUID> sessionToken;
     std::string deviceIdentifier;
@@ -32,7 +36,7 @@ OMBREL_REQUEST(LoginWithTokenRequest, TwoWay) {
 };
 
 // Logs in through an external network; a LoggedInResult.
-OMBREL_REQUEST(ExternalLoginRequest, TwoWay) {
+OMBREL_REQUEST(ExternalLoginRequest, TwoWay, LoggedInResult) {
     std::string pushToken;
     std::string deviceIdentifier;
     std::int32_t externalNetwork = 0;  // an OMExternalNetwork value, sent unchanged
@@ -41,7 +45,7 @@ OMBREL_REQUEST(ExternalLoginRequest, TwoWay) {
 };
 
 // Reconnects in the background with the stored session token; a LoggedInResult.
-OMBREL_REQUEST(ReconnectRequest, TwoWay) {
+OMBREL_REQUEST(ReconnectRequest, TwoWay, LoggedInResult) {
     std::optional<KTGUID> sessionToken;
     std::string deviceIdentifier;
     std::string pushToken;
@@ -51,7 +55,7 @@ OMBREL_REQUEST(ReconnectRequest, TwoWay) {
 
 // Whether the session server accepts this client's protocol version; a
 // BooleanResult. Only the log-in handlers make it.
-OMBREL_REQUEST(CheckProtocolVersionRequest, TwoWay){};
+OMBREL_REQUEST(CheckProtocolVersionRequest, TwoWay, BooleanResult){};
 
 // Ends the main session, first setting the presence to offline when `needUpdate`.
 OMBREL_REQUEST(LogoutRequest, OneWay) {
@@ -68,7 +72,7 @@ OMBREL_REQUEST(SendExternalAccessTokenRequest, OneWay) {
 };
 
 // Creates an account on an anonymous session; a BooleanResult.
-OMBREL_REQUEST(CreateAccountRequest, TwoWay) {
+OMBREL_REQUEST(CreateAccountRequest, TwoWay, BooleanResult) {
     std::string mail;
     std::string password;
     std::string firstName;
@@ -83,7 +87,7 @@ OMBREL_REQUEST(CreateAccountRequest, TwoWay) {
 };
 
 // Whether an e-mail address is free for a new account; a BooleanResult.
-OMBREL_REQUEST(CheckMailAvailabilityRequest, TwoWay) {
+OMBREL_REQUEST(CheckMailAvailabilityRequest, TwoWay, BooleanResult) {
     std::string mail;
 };
 
@@ -104,7 +108,7 @@ OMBREL_REQUEST(UpdatePasswordRequest, OneWay) {
 };
 
 // The referral programme's counters; a ReferralProgramResult.
-OMBREL_REQUEST(LoadReferralProgramRequest, TwoWay){};
+OMBREL_REQUEST(LoadReferralProgramRequest, TwoWay, ReferralProgramResult){};
 
 // Enters the background session of a push device token, with a badge value.
 OMBREL_REQUEST(EnterBackgroundSessionRequest, OneWay) {

@@ -20,22 +20,24 @@ class ConferenceUser;
 class DemoConference;
 class Invitation;
 class WhisperInvitation;
+struct ConferenceResult;
+struct PstnPhoneNumberResult;
 
 // Creates a meeting with the guests, a conference for it, joins and invites; a
 // ConferenceResult.
-OMBREL_REQUEST(CreateConferenceRequest, TwoWay) {
+OMBREL_REQUEST(CreateConferenceRequest, TwoWay, ConferenceResult) {
     std::vector<std::string> guests;
 };
 
 // Starts a conference at once with members and e-mail guests; a ConferenceResult.
-OMBREL_REQUEST(CreateMeetNowRequest, TwoWay) {
+OMBREL_REQUEST(CreateMeetNowRequest, TwoWay, ConferenceResult) {
     std::vector<std::string> guestIds;
     std::vector<std::string> guestMails;
     std::string message;
 };
 
 // Starts the conference of a scheduled meet and joins it; a ConferenceResult.
-OMBREL_REQUEST(CreateConferenceFromMeetRequest, TwoWay) {
+OMBREL_REQUEST(CreateConferenceFromMeetRequest, TwoWay, ConferenceResult) {
     std::string meetId;
 };
 
@@ -44,6 +46,7 @@ OMBREL_REQUEST(CreateScheduledRequest, OneWay) {
     std::vector<std::string> contacts;
     std::vector<std::string> emails;
     std::string title;
+    std::string description;
     std::int64_t duration = 0;   // milliseconds
     std::string recurrenceRule;  // iCalendar RRULE text, empty for none
     std::int64_t startTime = 0;  // milliseconds since 1970 UTC
@@ -56,12 +59,12 @@ OMBREL_REQUEST(CancelScheduledConferenceRequest, OneWay) {
 
 // Joins a conference with the local media offer, on its media session; a
 // ConferenceResult.
-OMBREL_REQUEST(JoinConferenceRequest, TwoWay) {
+OMBREL_REQUEST(JoinConferenceRequest, TwoWay, ConferenceResult) {
     std::shared_ptr<Conference> conference;
 };
 
 // Accepts an invitation by joining its conference; a ConferenceResult.
-OMBREL_REQUEST(AcceptInvitationRequest, TwoWay) {
+OMBREL_REQUEST(AcceptInvitationRequest, TwoWay, ConferenceResult) {
     std::shared_ptr<Invitation> invitation;
 };
 
@@ -76,7 +79,7 @@ OMBREL_REQUEST(DeclineInvitationRequest, OneWay) {
 };
 
 // Leaves the active conference and joins another live one; a ConferenceResult.
-OMBREL_REQUEST(SwitchToConferenceRequest, TwoWay) {
+OMBREL_REQUEST(SwitchToConferenceRequest, TwoWay, ConferenceResult) {
     std::shared_ptr<ActiveConferenceActivity> conferenceActivity;
 };
 
@@ -110,16 +113,16 @@ OMBREL_REQUEST(CreateConferenceAnswerRequest, OneWay) {
 };
 
 // The children of a node of the dial-in number tree; a PstnPhoneNumberResult.
-OMBREL_REQUEST(SearchPstnPhoneNumberRequest, TwoWay) {
+OMBREL_REQUEST(SearchPstnPhoneNumberRequest, TwoWay, PstnPhoneNumberResult) {
     std::string nodeId;
     std::int32_t level = 0;
 };
 
 // Creates the demonstration conference and joins it; a ConferenceResult.
-OMBREL_REQUEST(CreateDemoConferenceRequest, TwoWay){};
+OMBREL_REQUEST(CreateDemoConferenceRequest, TwoWay, ConferenceResult){};
 
 // Joins the demonstration conference at that host and port; a ConferenceResult.
-OMBREL_REQUEST(JoinDemoConferenceRequest, TwoWay) {
+OMBREL_REQUEST(JoinDemoConferenceRequest, TwoWay, ConferenceResult) {
     std::string serverHost;
     std::int64_t serverPort = 0;
     std::shared_ptr<DemoConference> conference;

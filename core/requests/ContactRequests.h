@@ -20,12 +20,22 @@ class Group;
 class GroupId;
 class ReceivedContactEvent;
 class ShortProfile;
+struct ContactEventsLoadedResult;
+struct ContactResult;
+struct ContactSyncResult;
+struct ContactsLoadedResult;
+struct FavoritesLoadedResult;
+struct GroupAddedResult;
+struct GroupsLoadedResult;
+struct InvitationsSentResult;
+struct SearchContactResult;
+struct SearchContactsResult;
 
 // The user's contact groups; a GroupsLoadedResult.
-OMBREL_REQUEST(LoadGroupsRequest, TwoWay){};
+OMBREL_REQUEST(LoadGroupsRequest, TwoWay, GroupsLoadedResult){};
 
 // Creates a group; a GroupAddedResult.
-OMBREL_REQUEST(AddGroupRequest, TwoWay) {
+OMBREL_REQUEST(AddGroupRequest, TwoWay, GroupAddedResult) {
     std::string name;
 };
 
@@ -47,22 +57,22 @@ OMBREL_REQUEST(ChangeContactGroupRequest, OneWay) {
 };
 
 // The user's contacts; a ContactsLoadedResult.
-OMBREL_REQUEST(LoadContactsRequest, TwoWay){};
+OMBREL_REQUEST(LoadContactsRequest, TwoWay, ContactsLoadedResult){};
 
 // The pending contact requests and invitations; a ContactEventsLoadedResult.
-OMBREL_REQUEST(LoadContactEventsRequest, TwoWay){};
+OMBREL_REQUEST(LoadContactEventsRequest, TwoWay, ContactEventsLoadedResult){};
 
 // The user's favourites; a FavoritesLoadedResult.
-OMBREL_REQUEST(LoadFavoritesRequest, TwoWay){};
+OMBREL_REQUEST(LoadFavoritesRequest, TwoWay, FavoritesLoadedResult){};
 
 // Asks a member to become a contact; a ContactResult.
-OMBREL_REQUEST(AddContactRequest, TwoWay) {
+OMBREL_REQUEST(AddContactRequest, TwoWay, ContactResult) {
     std::optional<KTGUID> userId;
     std::shared_ptr<ShortProfile> profile;
 };
 
 // Accepts a received contact request; a ContactResult.
-OMBREL_REQUEST(AcceptContactRequest, TwoWay) {
+OMBREL_REQUEST(AcceptContactRequest, TwoWay, ContactResult) {
     std::optional<KTGUID> contactId;
     std::shared_ptr<ReceivedContactEvent> event;
 };
@@ -89,36 +99,36 @@ OMBREL_REQUEST(RemoveExternalContactSubscriptionRequest, OneWay) {
 };
 
 // Finds a member by e-mail address; a SearchContactResult.
-OMBREL_REQUEST(SearchContactByMailRequest, TwoWay) {
+OMBREL_REQUEST(SearchContactByMailRequest, TwoWay, SearchContactResult) {
     std::string mail;
 };
 
 // One page of the members whose name matches; a SearchContactsResult.
-OMBREL_REQUEST(SearchContactsRequest, TwoWay) {
+OMBREL_REQUEST(SearchContactsRequest, TwoWay, SearchContactsResult) {
     std::string fullName;
     std::int32_t pageCount = 0;  // the page number
     std::int32_t pageSize = 0;
 };
 
 // Matches the address book against the members; a ContactSyncResult.
-OMBREL_REQUEST(AddressBookContactSyncRequest, TwoWay) {
+OMBREL_REQUEST(AddressBookContactSyncRequest, TwoWay, ContactSyncResult) {
     std::vector<std::shared_ptr<AddressBookPerson>> contactsList;
     std::string countryCode;
 };
 
 // Matches an external network's contacts against the members; a ContactSyncResult.
-OMBREL_REQUEST(ExternalContactSyncRequest, TwoWay) {
+OMBREL_REQUEST(ExternalContactSyncRequest, TwoWay, ContactSyncResult) {
     std::int32_t externalNetwork = 0;
 };
 
 // Invites non-members by e-mail; an InvitationsSentResult.
-OMBREL_REQUEST(SendMailInvitationsRequest, TwoWay) {
+OMBREL_REQUEST(SendMailInvitationsRequest, TwoWay, InvitationsSentResult) {
     std::vector<std::shared_ptr<ExternalInvitation>> mails;
     std::string customText;
 };
 
 // Invites non-members by SMS; an InvitationsSentResult.
-OMBREL_REQUEST(SendSmsInvitationsRequest, TwoWay) {
+OMBREL_REQUEST(SendSmsInvitationsRequest, TwoWay, InvitationsSentResult) {
     std::vector<std::shared_ptr<ExternalInvitation>> phones;
     std::string countryCode;
 };

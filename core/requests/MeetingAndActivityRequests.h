@@ -12,16 +12,22 @@
 #include <string>
 #include <vector>
 
+struct ActivitiesLoadedResult;
+struct BadgesLoadedResult;
+struct EventsLoadedResult;
+struct MeetingResult;
+struct MeetingsLoadedResult;
+
 // The user's meetings; a MeetingsLoadedResult.
-OMBREL_REQUEST(LoadMeetingsRequest, TwoWay){};
+OMBREL_REQUEST(LoadMeetingsRequest, TwoWay, MeetingsLoadedResult){};
 
 // One meeting with its details; a MeetingsLoadedResult with that one meeting.
-OMBREL_REQUEST(LoadMeetingDetailsRequest, TwoWay) {
+OMBREL_REQUEST(LoadMeetingDetailsRequest, TwoWay, MeetingsLoadedResult) {
     std::optional<KTGUID> meetingId;
 };
 
 // Creates a meeting with members and e-mail guests; a MeetingResult.
-OMBREL_REQUEST(CreateMeetingRequest, TwoWay) {
+OMBREL_REQUEST(CreateMeetingRequest, TwoWay, MeetingResult) {
     std::vector<std::string> contactIds;
     std::vector<std::string> contactEmails;
     bool keepHistory = false;
@@ -40,13 +46,13 @@ OMBREL_REQUEST(SendMessageRequest, OneWay) {
 };
 
 // The conference history; an ActivitiesLoadedResult.
-OMBREL_REQUEST(LoadActivitiesRequest, TwoWay){};
+OMBREL_REQUEST(LoadActivitiesRequest, TwoWay, ActivitiesLoadedResult){};
 
 // Clears the conference history up to the newest activity.
 OMBREL_REQUEST(ClearActivitiesRequest, OneWay){};
 
 // The feed events after an event; an EventsLoadedResult.
-OMBREL_REQUEST(LoadEventsRequest, TwoWay) {
+OMBREL_REQUEST(LoadEventsRequest, TwoWay, EventsLoadedResult) {
     std::optional<KTGUID> lastEventId;
 };
 
@@ -56,6 +62,6 @@ OMBREL_REQUEST(ClearEventsRequest, OneWay) {
 };
 
 // The unread counter of a badge type; a BadgesLoadedResult.
-OMBREL_REQUEST(LoadBadgesRequest, TwoWay) {
+OMBREL_REQUEST(LoadBadgesRequest, TwoWay, BadgesLoadedResult) {
     std::int32_t type = 0;
 };

@@ -17,17 +17,23 @@
 class Email;
 class Phone;
 class Profile;
+struct AvatarLoadedResult;
+struct GuidResult;
+struct OwnProfileLoadedResult;
+struct PhoneResult;
+struct ProfileLoadedResult;
+struct ProfilesLoadedResult;
 
 // The logged-in user's own profile; an OwnProfileLoadedResult.
-OMBREL_REQUEST(LoadOwnProfileRequest, TwoWay){};
+OMBREL_REQUEST(LoadOwnProfileRequest, TwoWay, OwnProfileLoadedResult){};
 
 // One user's profile; a ProfileLoadedResult.
-OMBREL_REQUEST(LoadProfileRequest, TwoWay) {
+OMBREL_REQUEST(LoadProfileRequest, TwoWay, ProfileLoadedResult) {
     std::optional<KTGUID> userId;
 };
 
 // Several users' profiles at once; a ProfilesLoadedResult.
-OMBREL_REQUEST(LoadProfilesRequest, TwoWay) {
+OMBREL_REQUEST(LoadProfilesRequest, TwoWay, ProfilesLoadedResult) {
     std::vector<std::string> userIds;  // 16-byte wire GUIDs
 };
 
@@ -47,7 +53,7 @@ OMBREL_REQUEST(UpdatePresenceRequest, OneWay) {
 };
 
 // Stores a new avatar image; a GuidResult with the new photo id.
-OMBREL_REQUEST(UpdateAvatarRequest, TwoWay) {
+OMBREL_REQUEST(UpdateAvatarRequest, TwoWay, GuidResult) {
     // The image alone is guarded: the avatar editor may still replace it while the
     // request waits on the executor's queue.
     std::string avatar() const {
@@ -65,7 +71,7 @@ OMBREL_REQUEST(UpdateAvatarRequest, TwoWay) {
 };
 
 // The image of a photo id, on an anonymous session; an AvatarLoadedResult.
-OMBREL_REQUEST(LoadAvatarRequest, TwoWay) {
+OMBREL_REQUEST(LoadAvatarRequest, TwoWay, AvatarLoadedResult) {
     std::optional<KTGUID> photoId;
 };
 
@@ -90,7 +96,7 @@ OMBREL_REQUEST(ResendValidationEmailRequest, OneWay) {
 };
 
 // Adds a phone number as typed, with the country code to read it by; a PhoneResult.
-OMBREL_REQUEST(AddPhoneRequest, TwoWay) {
+OMBREL_REQUEST(AddPhoneRequest, TwoWay, PhoneResult) {
     std::string phoneNumber;
     std::string countryCode;
 };

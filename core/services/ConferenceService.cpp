@@ -45,12 +45,14 @@ void ConferenceService::meetNowWithGuestIds(const std::vector<std::string>& gues
 
 void ConferenceService::createScheduledWithContacts(
     const std::vector<std::string>& contacts, const std::vector<std::string>& emails,
-    const std::string& title, std::int64_t duration, const std::string& recurrenceRule,
-    std::int64_t startTime, const std::weak_ptr<KTAsyncRequestDelegate>& delegate) {
+    const std::string& title, const std::string& description, std::int64_t duration,
+    const std::string& recurrenceRule, std::int64_t startTime,
+    const std::weak_ptr<KTAsyncRequestDelegate>& delegate) {
     auto request = std::make_shared<CreateScheduledRequest>();
     request->contacts = contacts;
     request->emails = emails;
     request->title = title;
+    request->description = description;
     request->duration = duration;
     request->recurrenceRule = recurrenceRule;
     request->startTime = startTime;

@@ -41,8 +41,9 @@ class ConferenceService {
     // for none.
     void createScheduledWithContacts(const std::vector<std::string>& contacts,
                                      const std::vector<std::string>& emails,
-                                     const std::string& title, std::int64_t duration,
-                                     const std::string& recurrenceRule, std::int64_t startTime,
+                                     const std::string& title, const std::string& description,
+                                     std::int64_t duration, const std::string& recurrenceRule,
+                                     std::int64_t startTime,
                                      const std::weak_ptr<KTAsyncRequestDelegate>& delegate);
 
     std::shared_ptr<RequestExecutor> executor;

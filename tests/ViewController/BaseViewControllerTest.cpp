@@ -1,5 +1,6 @@
 // The screen base: registration with the conference manager, the one answer to a failed
-// request, and a real round trip through the request pipeline to the stand-in server.
+// request, the typed result handlers, and a real round trip through the request
+// pipeline to the stand-in server.
 #include "ViewController/Base/BaseViewController.h"
 #include "ViewController/Controls/NSViewLine.h"
 #include "ViewController/Popups/MyPopupOver.h"
@@ -11,12 +12,15 @@
 #include "core/managers/ConferenceManager.h"
 #include "core/managers/ManagerRegistration.h"
 #include "core/requests/AccountRequests.h"
+#include "core/requests/ContactRequests.h"
+#include "core/requests/ContactResults.h"
 #include "core/requests/ValueResults.h"
 #include "core/startup/CoreRegistration.h"
 #include "responses/Response.pb.h"
 #include "server/AccountStore.h"
 #include "server/SessionServer.h"
 #include "tests/ViewController/support/UiTest.h"
+#include "toolkit/KTErrors.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -41,13 +45,12 @@ class ProbeScreen : public BaseViewController {
         resize(600, 420);
         auto* label = new QLabel("E-mail", contentView());
         label->setGeometry(20, 20, 100, 20);
-        onRequestSuccess("CheckMailAvailability", [this](const std::any& result) {
-            onMainThread = platform::MainQueue::main()->isMainThread();
-            auto response = std::dynamic_pointer_cast<BooleanResult>(
-                std::any_cast<std::shared_ptr<ResponseBase>>(result));
-            available = response && response->value;
-        });
-        onRequestFailure("CheckMailAvailability", [this](const platform::Error& error) {
+        onRequestSuccess<CheckMailAvailabilityRequest, BooleanResult>(
+            [this](const std::shared_ptr<BooleanResult>& free) {
+                onMainThread = platform::MainQueue::main()->isMainThread();
+                available = free->value;
+            });
+        onRequestFailure<CheckMailAvailabilityRequest>([this](const platform::Error& error) {
             onMainThread = platform::MainQueue::main()->isMainThread();
             failed = true;
             handleError(error);
@@ -133,6 +136,75 @@ TEST_F(BaseViewControllerTest, AnErrorThatIsNoServerErrorLogsNoContentAndShowsTh
     ASSERT_NE(screen->myPopupOver(), nullptr);
     EXPECT_EQ(screen->myPopupOver()->titlePopup()->text(), "Error");
     EXPECT_EQ(screen->myPopupOver()->message()->text(), "An error occurred. Please try again.");
+}
+
+// Takes the contacts in their class, with or without a failure handler.
+class ContactsProbe : public KTBaseViewController {
+  public:
+    explicit ContactsProbe(bool withFailureHandler) {
+        onRequestSuccess<LoadContactsRequest, ContactsLoadedResult>(
+            [this](const std::shared_ptr<ContactsLoadedResult>& result) { loaded = result; });
+        if (withFailureHandler) {
+            onRequestFailure<LoadContactsRequest>(
+                [this](const platform::Error& error) { failure = error; });
+        }
+    }
+
+    std::shared_ptr<ContactsLoadedResult> loaded;
+    std::optional<platform::Error> failure;
+};
+
+// As the executor and the caches deliver results: the object as its base class.
+std::any delivered(std::shared_ptr<ResponseBase> result) {
+    return std::any(std::move(result));
+}
+
+TEST_F(BaseViewControllerTest, AResultOfAnotherClassReachesTheFailureHandlerAsAnError) {
+    struct Case {
+        const char* name;
+        std::any result;
+        bool taken;
+        const char* line;  // none when nothing is wrong
+    };
+    const auto contacts = std::make_shared<ContactsLoadedResult>();
+    const Case cases[] = {
+        {"its own class", delivered(contacts), true, nullptr},
+        {"another result class", delivered(std::make_shared<GroupsLoadedResult>()), false,
+         "The result of a request of type LoadContacts is a GroupsLoadedResult, not a "
+         "ContactsLoadedResult as its handler takes"},
+        {"no result", std::any(), false,
+         "The result of a request of type LoadContacts is no result, not a "
+         "ContactsLoadedResult as its handler takes"},
+    };
+    // The identifier the request itself carries, as the executor hands it back.
+    const KTRequestIdentifier identifier =
+        std::make_shared<LoadContactsRequest>()->requestIdentifier();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContactsProbe screen(true);
+        screen.requestWithIdDidSucceedWithResult(identifier, c.result);
+        if (c.taken) {
+            EXPECT_EQ(screen.loaded, contacts);
+            EXPECT_FALSE(screen.failure);
+            continue;
+        }
+        EXPECT_FALSE(screen.loaded);
+        ASSERT_TRUE(screen.failure);
+        EXPECT_TRUE(screen.failure->is(KTBaseViewControllerErrorDomain,
+                                       KTBaseViewControllerError::UnexpectedResult));
+        EXPECT_EQ(screen.failure->description, c.line);
+        EXPECT_TRUE(log().contains(c.line));
+    }
+}
+
+TEST_F(BaseViewControllerTest, AResultOfAnotherClassWithoutAFailureHandlerIsLogged) {
+    ContactsProbe screen(false);
+    screen.requestWithIdDidSucceedWithResult(KTRequestIdentifier("LoadContacts"),
+                                             delivered(std::make_shared<GroupsLoadedResult>()));
+    EXPECT_FALSE(screen.loaded);
+    EXPECT_TRUE(log().contains("is a GroupsLoadedResult, not a ContactsLoadedResult"));
+    EXPECT_TRUE(
+        log().contains("No custom error selector found for request of type : LoadContacts"));
 }
 
 TEST_F(BaseViewControllerTest, AResultWithoutAHandlerIsLogged) {

@@ -1,11 +1,16 @@
 #include "ViewController/Geometry/ControlGeometry.h"
 #include "ViewController/Geometry/LevelMeterLayout.h"
 #include "ViewController/Geometry/Rect.h"
+#include "ViewController/Geometry/RowStack.h"
 #include "ViewController/Geometry/TableRowBands.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +157,72 @@ TEST(GeometryTest, BarFillsEachBandUpToTheLevelFromTheStartEdge) {
     auto low = meterBar(Rect{0, 0, 20, 100}, input);
     ASSERT_EQ(low.size(), 1u);
     EXPECT_NEAR(low[0].rect.height, 50, 1e-9);
+}
+
+// Rows 10, 30 and 20 high, 2 apart: tops 0, 12, 44; the stack ends at 66. A point in the
+// spacing under a row belongs to that row, as a click there selects it.
+TEST(GeometryTest, RowStackFindsRowsByPointAndRange) {
+    RowStack stack;
+    stack.setSpacing(2);
+    stack.assign({10, 30, 20});
+    EXPECT_EQ(stack.top(1), 12);
+    EXPECT_EQ(stack.top(2), 44);
+    EXPECT_EQ(stack.totalHeight(), 66);
+
+    struct Case {
+        double y;
+        std::size_t row;
+    };
+    for (const auto& [y, row] : std::vector<Case>{
+             {0, 0}, {9.5, 0}, {11, 0}, {12, 1}, {43.9, 1}, {44, 2}, {65, 2}, {66, 3}, {-1, 3}}) {
+        EXPECT_EQ(stack.rowAt(y), row) << "y " << y;
+    }
+
+    struct Range {
+        double from, to;
+        std::pair<std::size_t, std::size_t> rows;
+    };
+    for (const auto& [from, to, rows] : std::vector<Range>{{0, 12, {0, 1}},
+                                                           {0, 12.5, {0, 2}},
+                                                           {11, 45, {0, 3}},
+                                                           {-50, 5, {0, 1}},
+                                                           {20, 20, {0, 0}},
+                                                           {66, 90, {3, 3}}}) {
+        EXPECT_EQ(stack.rowsIn(from, to), rows) << "[" << from << ", " << to << ")";
+    }
+}
+
+// The tops are summed again lazily: each change must reach every row below it, whether
+// or not the rows between were asked for in the meantime.
+TEST(GeometryTest, RowStackChangesMoveTheRowsBelowThem) {
+    struct Case {
+        std::string name;
+        std::function<void(RowStack&)> change;
+        std::vector<double> tops;
+    };
+    const std::vector<Case> cases{
+        {"a row grows", [](RowStack& s) { s.setHeight(1, 25); }, {0, 10, 35, 45}},
+        {"rows come in",
+         [](RowStack& s) {
+             s.insert(1, std::vector<double>{5, 5});
+         },
+         {0, 10, 15, 20, 30, 40}},
+        {"rows go", [](RowStack& s) { s.erase(0, 2); }, {0, 10}},
+        {"an erase past the end stops there", [](RowStack& s) { s.erase(2, 9); }, {0, 10, 20}},
+        {"spacing", [](RowStack& s) { s.setSpacing(1); }, {0, 11, 22, 33}},
+    };
+    for (const auto& [name, change, tops] : cases) {
+        SCOPED_TRACE(name);
+        RowStack stack;
+        stack.assign({10, 10, 10});
+        ASSERT_EQ(stack.totalHeight(), 30) << "every top summed before the change";
+        change(stack);
+        std::vector<double> actual;
+        for (std::size_t row = 0; row <= stack.size(); ++row) {
+            actual.push_back(stack.top(row));
+        }
+        EXPECT_EQ(actual, tops);
+    }
 }
 
 }  // namespace

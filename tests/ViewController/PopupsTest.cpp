@@ -6,14 +6,18 @@
 #include "ViewController/Popups/MyPopupOver.h"
 #include "ViewController/Popups/MyProgressHUD.h"
 #include "ViewController/Popups/NSPanelColor.h"
+#include "ViewController/Popups/Popover.h"
 #include "ViewController/Popups/PopupContextualViewColor.h"
+#include "ViewController/Shell/PlatformViewController.h"
 #include "ViewController/Shell/ViewEffects.h"
 #include "ViewController/Theme/ThemeColors.h"
 #include "core/startup/CoreRegistration.h"
 #include "tests/ViewController/support/UiTest.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -301,6 +305,114 @@ TEST_F(PopupsTest, ThePanelIsAFramelessToolWindowWithRoundedContent) {
     EXPECT_EQ(content->parentWidget(), &panel);
     EXPECT_EQ(content->cornerRadius(), NSPanelColor::kCornerRadius);
     EXPECT_TRUE(content->clipsToBounds());
+}
+
+// A popover 120 by 60 (122 by 62 with its border) at a 100 by 30 button of a window.
+class PopoverTest : public UiTest {
+  protected:
+    struct ClosingRecorder : PopoverDelegate {
+        void popoverDidClose(Popover& /*popover*/) override { ++closed; }
+        int closed = 0;
+    };
+
+    void SetUp() override {
+        UiTest::SetUp();
+        button = new QPushButton("Presence", &window);
+        button->setGeometry(150, 130, 100, 30);
+        popover = new Popover(&window);
+        auto* content = new QWidget;
+        content->resize(120, 60);
+        popover->setContentView(content);
+        popover->setDelegate(recorder);
+    }
+
+    void showWindowAt(QPoint topLeft) {
+        window.move(topLeft);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QRect buttonOnScreen() const {
+        return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    }
+
+    ombrel::testing::TestWindow window{QSize(400, 300)};
+    QPushButton* button = nullptr;
+    Popover* popover = nullptr;
+    std::shared_ptr<ClosingRecorder> recorder = std::make_shared<ClosingRecorder>();
+};
+
+TEST_F(PopoverTest, APopoverStandsCentredAtTheButtonsEdgeNamedInTheButtonsCoordinates) {
+    showWindowAt(QPoint(200, 120));
+    const QRect b = buttonOnScreen();
+    struct EdgeCase {
+        const char* what;
+        Popover::Edge edge;
+        QPoint topLeft;
+    };
+    const EdgeCase cases[] = {
+        {"MaxY: under the button", Popover::Edge::MaxY, {b.x() - 11, b.y() + 30 + 4}},
+        {"MinY: above it", Popover::Edge::MinY, {b.x() - 11, b.y() - 4 - 62}},
+        {"MaxX: right of it", Popover::Edge::MaxX, {b.x() + 100 + 4, b.y() - 16}},
+        {"MinX: left of it", Popover::Edge::MinX, {b.x() - 4 - 122, b.y() - 16}},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        popover->showRelativeToRect(button->rect(), button, c.edge);
+        EXPECT_TRUE(popover->isShown());
+        EXPECT_EQ(popover->geometry(), QRect(c.topLeft, QSize(122, 62)));
+        EXPECT_EQ(popover->shownEdge(), c.edge);
+        EXPECT_EQ(popover->contentView()->geometry(), QRect(1, 1, 120, 60));
+    }
+}
+
+TEST_F(PopoverTest, APopoverWithoutRoomUnderTheButtonStandsAboveIt) {
+    const QRect screen = window.screen()->availableGeometry();
+    // The button's bottom edge 10 above the screen's.
+    showWindowAt(QPoint(screen.x() + 100, screen.bottom() + 1 - 10 - 160));
+    const QRect b = buttonOnScreen();
+    popover->showRelativeToRect(button->rect(), button, Popover::Edge::MaxY);
+    EXPECT_EQ(popover->shownEdge(), Popover::Edge::MinY);
+    EXPECT_EQ(popover->geometry().bottom() + 1, b.y() - 4);
+}
+
+TEST_F(PopoverTest, AClickOutsideEscapeAndItsOwnerCloseItTellingTheDelegateEachTime) {
+    showWindowAt(QPoint(200, 120));
+    popover->showRelativeToRect(button->rect(), button, Popover::Edge::MaxY);
+    QTest::mouseClick(popover->windowHandle(), Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(popover->isShown()) << "a click inside keeps it";
+
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(processEventsUntil([&] { return !popover->isShown(); }));
+    EXPECT_EQ(recorder->closed, 1);
+
+    popover->showRelativeToRect(button->rect(), button, Popover::Edge::MaxY);
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_FALSE(popover->isShown());
+    EXPECT_EQ(recorder->closed, 2);
+
+    popover->showRelativeToRect(button->rect(), button, Popover::Edge::MaxY);
+    popover->performClose();
+    popover->performClose();
+    EXPECT_FALSE(popover->isShown());
+    EXPECT_EQ(recorder->closed, 3) << "told once per showing";
+}
+
+TEST_F(PopoverTest, AControllersViewGoesBackToTheControllerWhenThePopoverGoes) {
+    struct Picker : PlatformViewController {
+        QWidget* view() override { return &widget; }
+        QWidget widget;
+    };
+    auto picker = std::make_shared<Picker>();
+    picker->widget.resize(155, 147);
+    auto* shown = new Popover(&window);
+    shown->setContentViewController(picker);
+    EXPECT_EQ(shown->contentSize(), QSize(155, 147)) << "the view's size, until one is set";
+    EXPECT_EQ(picker->widget.parentWidget(), shown);
+    delete shown;
+    EXPECT_EQ(picker->widget.parentWidget(), nullptr);
+    EXPECT_EQ(picker.use_count(), 1);
 }
 
 }  // namespace

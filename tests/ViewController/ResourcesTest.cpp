@@ -26,6 +26,7 @@ TEST_F(ResourcesTest, EveryNamedImageLoads) {
         {"wait4[6].png", {64, 50}},        {"wait4[7].png", {64, 50}},
         {"disclosure_close", {13, 13}},    {"disclosure_open", {13, 13}},
         {"defaultavatar.png", {128, 128}}, {"imageview_dropdown.png", {20, 20}},
+        {"deleteContactPicker", {18, 18}},
     };
     for (const Image& image : images) {
         QPixmap loaded = ombrel::ui::imageNamed(image.name);

@@ -2,13 +2,13 @@
 #include "ViewController/Controls/NSViewColor.h"
 #include "ViewController/Controls/SelectViewCell.h"
 #include "ViewController/Controls/SelectViewController.h"
+#include "ViewController/Controls/TableView.h"
 #include "ViewController/Theme/ThemeColors.h"
 #include "tests/ViewController/support/UiTest.h"
 
 #include <QDateTime>
 #include <QEnterEvent>
 #include <QLabel>
-#include <QTableView>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST_F(SelectListTest, TwentyItemsGiveAViewOf400OverATableOf480) {
     EXPECT_EQ(list.width(), static_cast<int>(width));
     EXPECT_EQ(width, static_cast<float>(
                          static_cast<int>(SelectViewController::widthOfString("Item 19")) + 15));
-    EXPECT_EQ(list.selectTableView()->rowHeight(0), 24);
+    EXPECT_EQ(list.selectTableView()->rectOfRow(0).height(), 24);
 }
 
 TEST_F(SelectListTest, TheWidthNeverShrinks) {

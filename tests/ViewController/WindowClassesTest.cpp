@@ -1,3 +1,4 @@
+#include "ViewController/App/MyWindow.h"
 #include "ViewController/Controls/CustomButtonCells.h"
 #include "ViewController/Controls/MyBox.h"
 #include "ViewController/Controls/MyClipView.h"
@@ -7,13 +8,15 @@
 #include "ViewController/Theme/ThemeColors.h"
 #include "tests/ViewController/support/UiTest.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QStandardItemModel>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,42 @@ class WindowClassesTest : public UiTest {
 void clickAt(QWidget& window, QWidget& target) {
     QPoint at = target.mapTo(&window, target.rect().center());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+TEST_F(WindowClassesTest, TheStyleMaskGivesTheFramesPartsAndZeroABorderlessTranslucentWindow) {
+    struct StyleCase {
+        unsigned mask;
+        Qt::WindowFlags present;
+        Qt::WindowFlags absent;
+        bool translucent;
+    };
+    const Qt::WindowFlags frame = Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    const StyleCase cases[] = {
+        {MyWindow::kBorderless, Qt::FramelessWindowHint, frame, true},
+        {MyWindow::kTitled | MyWindow::kClosable, Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+         Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint,
+         false},
+        {MyWindow::kMainWindowStyleMask, frame, Qt::FramelessWindowHint, false},
+    };
+    MyWindow window;
+    EXPECT_EQ(window.styleMask(), MyWindow::kMainWindowStyleMask) << "whatever it is asked";
+    EXPECT_EQ(window.windowFlags() & frame, frame);
+    EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
+    window.resize(200, 120);
+    window.show();
+    for (const StyleCase& c : cases) {
+        SCOPED_TRACE(c.mask);
+        window.setStyleMask(c.mask);
+        EXPECT_EQ(window.styleMask(), c.mask);
+        EXPECT_EQ(window.windowFlags() & c.present, c.present);
+        EXPECT_EQ(window.windowFlags() & c.absent, Qt::WindowFlags());
+        EXPECT_EQ(window.testAttribute(Qt::WA_TranslucentBackground), c.translucent);
+        EXPECT_TRUE(window.isVisible()) << "shown again in its new frame";
+        ASSERT_NE(window.windowHandle(), nullptr);
+        EXPECT_EQ(window.windowHandle()->requestedFormat().hasAlpha(), c.translucent);
+    }
+    EXPECT_TRUE(window.isZoomEnabled());
 }
 
 TEST_F(WindowClassesTest, BoxIgnoresClicksUntilItIsEnabled) {
@@ -87,14 +126,19 @@ TEST_F(WindowClassesTest, ClipViewShowsALightGreyBorderOverItsContent) {
     }
 }
 
+// Eight rows without views of their own.
+class EightRows final : public TableViewDataSource {
+  public:
+    int numberOfRowsInTableView(TableView&) override { return 8; }
+    QWidget* tableViewViewForRow(TableView&, int) override { return nullptr; }
+};
+
 TEST_F(WindowClassesTest, TableRowsLieOnAlternatingBands) {
-    QStandardItemModel rows(8, 1);
+    auto rows = std::make_shared<EightRows>();
     MyTableView table;
-    table.setModel(&rows);
+    table.setDataSource(rows);
     table.setUniformRowHeight(20);
     table.setVerticalIntercellSpacing(2);
-    table.horizontalHeader()->hide();
-    table.setColumnWidth(0, 40);
     table.resize(200, 180);
     table.show();
     QWidget& viewport = *table.viewport();
@@ -116,37 +160,68 @@ TEST_F(WindowClassesTest, TableRowsLieOnAlternatingBands) {
         << "a background that is not clear hides the bands";
 }
 
+// Two groups of names, each name a row of its own: Colleagues (Ada, Grace) and Family
+// (Alan).
+class Groups final : public MyOutlineViewDataSource {
+  public:
+    struct Group {
+        QString name;
+        std::vector<std::shared_ptr<const QString>> names;
+    };
+
+    int outlineViewNumberOfChildrenOfItem(MyOutlineView&, const OutlineItem& item) override {
+        if (item.isRoot()) {
+            return static_cast<int>(groups.size());
+        }
+        auto group = item.as<Group>();
+        return group ? static_cast<int>(group->names.size()) : 0;
+    }
+    OutlineItem outlineViewChildOfItem(MyOutlineView&, int index,
+                                       const OutlineItem& item) override {
+        if (item.isRoot()) {
+            return groups[static_cast<std::size_t>(index)];
+        }
+        return item.as<Group>()->names[static_cast<std::size_t>(index)];
+    }
+    bool outlineViewIsItemExpandable(MyOutlineView&, const OutlineItem& item) override {
+        return item.as<Group>() != nullptr;
+    }
+    QWidget* outlineViewViewForItem(MyOutlineView&, const OutlineItem& item) override {
+        auto group = item.as<Group>();
+        return new QLabel(group ? group->name : *item.as<const QString>());
+    }
+
+    std::vector<std::shared_ptr<Group>> groups{
+        std::make_shared<Group>(Group{
+            "Colleagues",
+            {std::make_shared<const QString>("Ada"), std::make_shared<const QString>("Grace")}}),
+        std::make_shared<Group>(Group{"Family", {std::make_shared<const QString>("Alan")}})};
+};
+
 class OutlineTest : public WindowClassesTest {
   protected:
     void SetUp() override {
         WindowClassesTest::SetUp();
-        auto* group = new QStandardItem("Colleagues");
-        group->appendRow(new QStandardItem("Ada"));
-        group->appendRow(new QStandardItem("Grace"));
-        model_.appendRow(group);
-        model_.appendRow(new QStandardItem("Family"));
-        model_.item(1)->appendRow(new QStandardItem("Alan"));
         outline_ = new MyOutlineView(&window_);
-        outline_->setModel(&model_);
-        outline_->setHeaderHidden(true);
+        outline_->setDataSource(groups_);
         outline_->setGeometry(10, 10, 240, 200);
         auto* other = new QLineEdit(&window_);
         other->setGeometry(10, 220, 100, 24);
-        outline_->expand(model_.index(0, 0));
-        child_ = model_.index(1, 0, model_.index(0, 0));
-        outline_->setCurrentIndex(child_);
+        outline_->expandItem(groups_->groups[0]);
+        child_ = outline_->rowForItem(groups_->groups[0]->names[1]);
+        outline_->selectRowIndexes({child_}, false);
     }
 
     // The middle of the selected row, left of its text.
     QColor selectionMiddle() {
-        QRect row = outline_->visualRect(child_);
+        QRect row = outline_->rectOfRow(child_);
         return pixelAt(renderWidget(*outline_->viewport()), 6, row.center().y());
     }
 
     TestWindow window_;
-    QStandardItemModel model_;
+    std::shared_ptr<Groups> groups_ = std::make_shared<Groups>();
     MyOutlineView* outline_ = nullptr;
-    QModelIndex child_;
+    int child_ = -1;
 };
 
 TEST_F(OutlineTest, SelectionIsBlueWhileTheOutlineHasTheFocusOfTheActiveWindowAndGreyElse) {
@@ -171,7 +246,7 @@ TEST_F(OutlineTest, SelectionIsBlueWhileTheOutlineHasTheFocusOfTheActiveWindowAn
     EXPECT_FALSE(outline_->isActive());
     EXPECT_TRUE(ombrel::testing::nearColor(selectionMiddle(), QColor(170, 170, 170), 14));
 
-    QRect unselected = outline_->visualRect(model_.index(1, 0));
+    QRect unselected = outline_->rectOfRow(outline_->rowForItem(groups_->groups[1]));
     EXPECT_COLOR_NEAR(pixelAt(renderWidget(*outline_->viewport()), 6, unselected.center().y()),
                       outline_->palette().color(QPalette::Base));
 }
@@ -180,9 +255,9 @@ TEST_F(OutlineTest, SelectionIsBlueWhileTheOutlineHasTheFocusOfTheActiveWindowAn
 // the closed one (pointing right), and (9, 6) the other way round.
 TEST_F(OutlineTest, DisclosureShowsTheOpenImageForAnOpenItemAndTheClosedOneElse) {
     window_.show();
-    auto isOpen = [&](const QModelIndex& index) {
-        QRect row = outline_->visualRect(index);
-        int indent = outline_->indentation();
+    auto isOpen = [&](const std::shared_ptr<Groups::Group>& group) {
+        QRect row = outline_->rectOfRow(outline_->rowForItem(group));
+        int indent = static_cast<int>(outline_->indentationPerLevel());
         QPoint image((indent - 13) / 2, row.top() + (row.height() - 13) / 2);
         QImage shown = renderWidget(*outline_->viewport());
         bool belowDark = pixelAt(shown, image.x() + 6, image.y() + 9).red() < 160;
@@ -190,10 +265,10 @@ TEST_F(OutlineTest, DisclosureShowsTheOpenImageForAnOpenItemAndTheClosedOneElse)
         EXPECT_NE(belowDark, rightDark) << "one triangle or the other";
         return belowDark;
     };
-    EXPECT_TRUE(isOpen(model_.index(0, 0)));
-    EXPECT_FALSE(isOpen(model_.index(1, 0)));
-    outline_->collapse(model_.index(0, 0));
-    EXPECT_FALSE(isOpen(model_.index(0, 0)));
+    EXPECT_TRUE(isOpen(groups_->groups[0]));
+    EXPECT_FALSE(isOpen(groups_->groups[1]));
+    outline_->collapseItem(groups_->groups[0]);
+    EXPECT_FALSE(isOpen(groups_->groups[0]));
 }
 
 }  // namespace

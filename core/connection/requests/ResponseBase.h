@@ -12,5 +12,9 @@ class ResponseBase {
     // The result's payload object, for the screens' data loading; the base has none.
     virtual std::any unbox() const { return {}; }
 
+    // The class every result travels as inside that std::any, named on each result
+    // class for the screens' typed handlers, whose layer cannot name this one.
+    using DeliveredAs = ResponseBase;
+
     std::int32_t exceptionType = 0;
 };

@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <gmock/gmock.h>
@@ -78,7 +79,7 @@ TEST_F(AppDelegateTest, AFirstStartTurnsBothOptionsOnAndShowsTheLogInScreenInANa
     EXPECT_EQ(width(), 320);
     EXPECT_EQ(minimum(), QSize(320, 700));
     EXPECT_EQ(maximum(), QSize(320, 1000));
-    EXPECT_THAT(app().loginViewController()->calls(), ElementsAre("hidePopup", "viewDidAppear"));
+    EXPECT_THAT(recordedLogin()->calls(), ElementsAre("hidePopup", "viewDidAppear"));
     EXPECT_EQ(reachability->host(), "127.0.0.1");
     // The settings made at start-up have shown the ringing device (the virtual one here).
     EXPECT_EQ(SettingsService::stringForKey("audioRingingUIDSelected"),
@@ -189,6 +190,23 @@ TEST_F(AppDelegateTest, AConferenceWithoutALoggedInUserIsTheMainScreenUntilItEnd
     EXPECT_FALSE(app().areas()->mainSpansWindow());
     EXPECT_EQ(app().currentBaseViewController(), app().loginViewController());
     EXPECT_EQ(width(), 320);
+}
+
+TEST_F(AppDelegateTest, AConferenceLeftByItsOwnButtonEndsAfterTheClickNotWithinIt) {
+    launch();
+    showHome();
+    // Held by the home and the navigation alone, which both let go of it on leaving.
+    const std::weak_ptr<ConferenceViewController> room = showConferenceInSide();
+    QPointer<QPushButton> leave = room.lock()->findChild<QPushButton*>("leaveButton");
+    ASSERT_TRUE(leave);
+
+    leave->click();
+    EXPECT_FALSE(room.expired());
+    EXPECT_FALSE(app().conferenceViewController());
+    EXPECT_FALSE(app().isSideDisplayed());
+    settle();
+    EXPECT_TRUE(room.expired());
+    EXPECT_FALSE(leave);
 }
 
 TEST_F(AppDelegateTest, AMaximiseWhileTheSideIsShownClosesTheSideInstead) {
@@ -361,14 +379,14 @@ TEST_F(AppDelegateTest, NetworkLossLeavesTheConferenceAndShowsTheLogInScreenWith
     settle();
     showHome();
     const auto conference = showConferenceInSide();
-    app().loginViewController()->clearCalls();
+    recordedLogin()->clearCalls();
 
     reachability->report(false);
     settle();
     EXPECT_FALSE(app().isReachable().value());
     EXPECT_THAT(conference->calls(), Contains("leaveConferenceAction"));
     EXPECT_FALSE(app().conferenceViewController());
-    const auto login = app().loginViewController();
+    const auto login = recordedLogin();
     EXPECT_EQ(app().currentBaseViewController(), login);
     EXPECT_EQ(login->errorText(), "No network connection. Ombrel reconnects when it is back.");
     ASSERT_NE(login->myPopupOver(), nullptr);
@@ -388,13 +406,13 @@ TEST_F(AppDelegateTest, AReturnWithoutALossOrAWakeAloneSendsNoReconnection) {
     launch();
     reachability->report(true);
     settle();
-    EXPECT_EQ(app().loginViewController()->callCount("reconnect"), 0);
+    EXPECT_EQ(recordedLogin()->callCount("reconnect"), 0);
     power->wake();
     settle();
-    EXPECT_EQ(app().loginViewController()->callCount("reconnect"), 0);
+    EXPECT_EQ(recordedLogin()->callCount("reconnect"), 0);
     reachability->report(true);
     settle();
-    EXPECT_EQ(app().loginViewController()->callCount("reconnect"), 1) << "after a wake";
+    EXPECT_EQ(recordedLogin()->callCount("reconnect"), 1) << "after a wake";
 }
 
 TEST_F(AppDelegateTest, TheHomeScreenOffersLogOutAndQuit) {
@@ -405,14 +423,14 @@ TEST_F(AppDelegateTest, TheHomeScreenOffersLogOutAndQuit) {
     logoutButton->click();
     settle();
     EXPECT_EQ(app().currentBaseViewController(), app().loginViewController());
-    EXPECT_THAT(app().loginViewController()->calls(), Contains("logout"));
+    EXPECT_THAT(recordedLogin()->calls(), Contains("logout"));
     EXPECT_FALSE(app().contactsViewController()) << "released by unload";
 
     showHome();
     app().contactsViewController()->findChild<QPushButton*>("quitButton")->click();
     ASSERT_TRUE(processEventsUntil([&] { return terminations == 1; }));
     EXPECT_FALSE(app().window()->isVisible());
-    EXPECT_THAT(app().loginViewController()->calls(), Contains("syncLogout"));
+    EXPECT_THAT(recordedLogin()->calls(), Contains("syncLogout"));
 }
 
 }  // namespace

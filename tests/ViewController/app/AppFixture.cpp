@@ -2,7 +2,7 @@
 
 #include "ViewController/App/ControllerAppConnection.h"
 #include "ViewController/Login/LoginViewController.h"
-#include "ViewController/Web/WebEngineCookieStore.h"
+#include "ViewController/ScreenClasses.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/connection/sessions/SessionStore.h"
 #include "core/services/ManifestSettings.h"
@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string accountsJson(const char* aliceId, const char* bobId) {
+std::string accountsJson(const char* aliceId, const char* bobId, const char* graceId) {
     // Few iterations: the hashes are made afresh for every test.
     auto hash = [](const char* password) {
         return ombrel::server::AccountStore::hashForClientPassword(TestClient::sha1(password), 10);
@@ -30,7 +30,10 @@ std::string accountsJson(const char* aliceId, const char* bobId) {
            R"(", "firstName": "Alice", "lastName": "A", "nickname": "alice", "password": ")" +
            hash("alice-password") + R"("}, {"login": "bob@example.org", "id": ")" + bobId +
            R"(", "firstName": "Bob", "lastName": "B", "nickname": "bob", "password": ")" +
-           hash("bob-password") + R"(", "activated": false}]})";
+           hash("bob-password") +
+           R"(", "activated": false}, {"login": "grace@example.org", "id": ")" + graceId +
+           R"(", "firstName": "Grace", "lastName": "G", "nickname": "grace", "password": ")" +
+           hash("grace-password") + R"("}]})";
 }
 
 }  // namespace
@@ -52,7 +55,8 @@ void AppFixture::SetUp() {
     KTKeychainWrapper::setStore(secrets_);
 
     platform::Error error;
-    auto accounts = ombrel::server::AccountStore::fromJson(accountsJson(kAliceId, kBobId), &error);
+    auto accounts =
+        ombrel::server::AccountStore::fromJson(accountsJson(kAliceId, kBobId, kGraceId), &error);
     ASSERT_TRUE(accounts) << error.description;
     ombrel::server::ServerSettings serverSettings;
     serverSettings.port = 0;
@@ -84,7 +88,8 @@ void AppFixture::wireCore(platform::di::Container& core) {
     if (webProfile) {
         core.registerInstance(webProfile);
     }
-    registerWebPageClasses(core);
+    core.bind<LoginViewController, RecordingLoginViewController>();
+    registerScreenClasses(core);
     registerCore(core);
 }
 
@@ -100,9 +105,8 @@ void AppFixture::launch(std::shared_ptr<AppConnection> connection, bool waitForV
         connection =
             std::make_shared<ControllerAppConnection>(container().object<ConnectionController>());
     }
-    app_ = std::make_shared<AppDelegate>(std::static_pointer_cast<platform::di::Container>(
-                                             platform::di::Container::defaultContainer()),
-                                         std::move(connection), desktop, settings);
+    app_ =
+        std::make_shared<AppDelegate>(sharedContainer(), std::move(connection), desktop, settings);
     app_->applicationDidFinishLaunching();
     if (!waitForVersionCheck) {
         return;
@@ -113,6 +117,21 @@ void AppFixture::launch(std::shared_ptr<AppConnection> connection, bool waitForV
         return !login || login->versionGate() != LoginViewController::VersionGate::Pending;
     });
     settle();
+}
+
+std::shared_ptr<AppDelegate> AppFixture::launchClient(
+    const std::shared_ptr<platform::di::Container>& core,
+    std::shared_ptr<FakeReachabilityMonitor> reachability) {
+    AppDelegate::Desktop desktop;
+    desktop.reachability = std::move(reachability);
+    desktop.interfaces = interfaces;
+    desktop.power = std::make_shared<FakePowerEvents>();
+    desktop.terminate = [] {};
+    auto client = std::make_shared<AppDelegate>(
+        core, std::make_shared<ControllerAppConnection>(core->object<ConnectionController>()),
+        desktop, settings);
+    client->applicationDidFinishLaunching();
+    return client;
 }
 
 void AppFixture::settle() {

@@ -7,6 +7,7 @@
 #include "platform/secrets/MemorySecretStore.h"
 #include "server/SessionServer.h"
 #include "tests/ViewController/app/FakeDesktop.h"
+#include "tests/ViewController/app/RecordingLoginViewController.h"
 #include "tests/ViewController/support/FakeSoundPlayer.h"
 #include "tests/ViewController/support/UiTest.h"
 
@@ -27,6 +28,10 @@ class AppFixture : public UiTest {
     static constexpr const char* kBobLogin = "bob@example.org";
     static constexpr const char* kBobPassword = "bob-password";
     static constexpr const char* kBobId = "3F2504E0-4F89-41D3-9A0C-0305E82C3302";
+    // A second activated account, for a second client.
+    static constexpr const char* kGraceLogin = "grace@example.org";
+    static constexpr const char* kGracePassword = "grace-password";
+    static constexpr const char* kGraceId = "3F2504E0-4F89-41D3-9A0C-0305E82C3303";
 
     AppFixture();
     ~AppFixture() override;
@@ -39,13 +44,24 @@ class AppFixture : public UiTest {
     // version check to answer, unless told not to.
     void launch(std::shared_ptr<AppConnection> connection = nullptr,
                 bool waitForVersionCheck = true);
-    // Registers a client core in `core` over the test's stores and fakes, as SetUp
-    // does for container(); a second core stands for a second run of the client.
+    // Registers a client core and its screens in `core` over the test's stores and
+    // fakes, as SetUp does for container(); a second core stands for a second run of
+    // the client, or a second client. Its log-in screen keeps a record of the calls.
     void wireCore(platform::di::Container& core);
+    // Another client's application delegate over `core` (wired by wireCore), with
+    // desktop fakes of its own but for the network interfaces, started.
+    std::shared_ptr<AppDelegate> launchClient(
+        const std::shared_ptr<platform::di::Container>& core,
+        std::shared_ptr<FakeReachabilityMonitor> reachability =
+            std::make_shared<FakeReachabilityMonitor>());
     // Runs the event loop until the animations and fades have ended.
     void settle();
 
     AppDelegate& app() { return *app_; }
+    // The application's log-in screen, with its record; none before the launch.
+    std::shared_ptr<RecordingLoginViewController> recordedLogin() {
+        return std::dynamic_pointer_cast<RecordingLoginViewController>(app_->loginViewController());
+    }
     ombrel::server::SessionServer& server() { return *server_; }
 
     SessionSettings sessionSettings;

@@ -6,9 +6,13 @@
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Login/LoginViewController.h"
 #include "ViewController/Placeholders/ConferenceViewController.h"
+#include "ViewController/Placeholders/ContactsListViewController.h"
 #include "ViewController/Placeholders/ContactsViewController.h"
 #include "ViewController/Popups/MyPopupOver.h"
+#include "ViewController/Settings/SettingsViewController.h"
 #include "core/connection-control/ConnectionController.h"
+#include "core/connection/sessions/SessionStore.h"
+#include "core/connection/sessions/UserSessionHolder.h"
 #include "requests/Request.pb.h"
 #include "tests/ViewController/app/AppFixture.h"
 #include "toolkit/KTGUID.h"
@@ -100,15 +104,19 @@ class AppSessionTest : public AppFixture {
     void logInAsAlice() {
         reachability->report(true);
         settle();
-        auto* form = app().loginViewController().get();
-        form->findChild<NSTextFieldColor*>("loginTextField")->setText(kAliceLogin);
-        form->findChild<NSTextFieldColor*>("passwordTextField")->setText(kAlicePassword);
+        logIn(app(), kAliceLogin, kAlicePassword);
+        ASSERT_EQ(controller()->currentState(), ConnectionState::Connected);
+    }
+    // With the log-in screen's form of `client`, once the network is there.
+    void logIn(AppDelegate& client, const char* login, const char* password) {
+        auto form = client.loginViewController();
+        form->findChild<NSTextFieldColor*>("loginTextField")->setText(login);
+        form->findChild<NSTextFieldColor*>("passwordTextField")->setText(password);
         form->findChild<QPushButton*>("loginButton")->click();
         ASSERT_TRUE(processEventsUntil([&] {
-            return app().contactsViewController() &&
-                   app().currentBaseViewController() == app().contactsViewController();
+            return client.contactsViewController() &&
+                   client.currentBaseViewController() == client.contactsViewController();
         }));
-        ASSERT_EQ(controller()->currentState(), ConnectionState::Connected);
     }
 
     std::vector<std::string> retryLines() const {
@@ -126,8 +134,57 @@ TEST_F(AppSessionTest, TheLogInThroughTheControllerOpensTheHomeScreen) {
     launch();
     logInAsAlice();
     EXPECT_EQ(received(Root::kLoginRequestFieldNumber), 1u);
-    EXPECT_THAT(app().loginViewController()->calls(), Contains("connectionDidSucceedWithType"));
+    EXPECT_THAT(recordedLogin()->calls(), Contains("connectionDidSucceedWithType"));
     EXPECT_EQ(app().reconnectTries(), 0);
+}
+
+// Two clients in one program, each an application delegate over a container of its
+// own with its core and its screens: each logs in through its own log-in screen, and
+// every screen it makes, the home screen's lists included, comes from its container.
+TEST_F(AppSessionTest, TwoClientsInOneProgramEachLogInWithTheirOwnCoreAndScreens) {
+    launch();
+    auto core = std::make_shared<platform::di::Container>();
+    wireCore(*core);
+    auto otherReachability = std::make_shared<ombrel::testing::FakeReachabilityMonitor>();
+    auto other = launchClient(core, otherReachability);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return other->loginViewController()->versionGate() !=
+               LoginViewController::VersionGate::Pending;
+    }));
+    reachability->report(true);
+    otherReachability->report(true);
+    settle();
+
+    logIn(app(), kAliceLogin, kAlicePassword);
+    logIn(*other, kGraceLogin, kGracePassword);
+    EXPECT_EQ(received(Root::kLoginRequestFieldNumber), 2u);
+    const struct {
+        AppDelegate& client;
+        platform::di::Container& container;
+        const char* userId;
+    } clients[] = {{app(), container(), kAliceId}, {*other, *core, kGraceId}};
+    for (const auto& c : clients) {
+        SCOPED_TRACE(c.userId);
+        EXPECT_EQ(c.container.object<ConnectionController>()->currentState(),
+                  ConnectionState::Connected);
+        EXPECT_EQ(c.container.object<UserSessionHolder>()->userId(), KTGUID::guidRef(c.userId));
+        const auto home = c.client.contactsViewController();
+        EXPECT_EQ(&home->container(), &c.container);
+        EXPECT_EQ(&home->contactsListViewController()->container(), &c.container);
+        EXPECT_EQ(&c.client.loginViewController()->container(), &c.container);
+        // Each screen it made has it as its navigation delegate from the start.
+        for (const std::shared_ptr<BaseViewController>& screen :
+             {std::shared_ptr<BaseViewController>(home),
+              std::shared_ptr<BaseViewController>(c.client.loginViewController()),
+              std::shared_ptr<BaseViewController>(c.client.settingsViewController())}) {
+            EXPECT_EQ(screen->delegate().get(), static_cast<BaseViewDelegate*>(&c.client));
+        }
+    }
+    EXPECT_NE(app().contactsViewController(), other->contactsViewController());
+
+    other.reset();
+    processEvents();
+    core->object<SessionStore>()->endSession();
 }
 
 TEST_F(AppSessionTest, ABackgroundReconnectionShowsReconnectingAndThenChecksTheInterfaceSixTimes) {

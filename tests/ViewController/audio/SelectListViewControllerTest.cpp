@@ -1,4 +1,5 @@
 // The device list: its rows, its chosen row and its clicks.
+#include "ViewController/Controls/MyOutlineView.h"
 #include "ViewController/Controls/NSViewColor.h"
 #include "ViewController/Controls/SelectListViewCell.h"
 #include "ViewController/Controls/SelectListViewController.h"
@@ -7,7 +8,6 @@
 
 #include <QLabel>
 #include <QTest>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -2,7 +2,6 @@
 // real sockets: the log-in with the form, its failures, the version check at load and
 // after a refusal, the automatic log-in of a second run and the forgotten password.
 // Each scenario ends with the check that no secret reached the log or a file.
-#include "ViewController/App/ControllerAppConnection.h"
 #include "ViewController/Controls/NSButtonColor.h"
 #include "ViewController/Controls/NSTextFieldColor.h"
 #include "ViewController/Login/LoginViewController.h"
@@ -58,7 +57,7 @@ class LoginScreenTest : public LoginScreenFixture {
         settle();
     }
 
-    LoginViewController& screen() { return *app().loginViewController(); }
+    ombrel::testing::RecordingLoginViewController& screen() { return *recordedLogin(); }
     NSTextFieldColor* field(const char* name) {
         return screen().findChild<NSTextFieldColor*>(name);
     }
@@ -271,15 +270,7 @@ TEST_F(LoginScreenTest, ASecondRunLogsInFromTheStoredToken) {
 
     auto core = std::make_shared<platform::di::Container>();
     wireCore(*core);
-    AppDelegate::Desktop desktop;
-    desktop.reachability = std::make_shared<ombrel::testing::FakeReachabilityMonitor>();
-    desktop.interfaces = interfaces;
-    desktop.power = std::make_shared<ombrel::testing::FakePowerEvents>();
-    desktop.terminate = [] {};
-    auto second = std::make_shared<AppDelegate>(
-        core, std::make_shared<ControllerAppConnection>(core->object<ConnectionController>()),
-        desktop, settings);
-    second->applicationDidFinishLaunching();
+    auto second = launchClient(core);
     ASSERT_TRUE(processEventsUntil([&] {
         return second->contactsViewController() &&
                second->currentBaseViewController() == second->contactsViewController();

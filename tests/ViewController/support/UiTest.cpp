@@ -28,10 +28,7 @@ void UiTest::SetUp() {
 
 void UiTest::TearDown() {
     processEvents();
-    if (container_) {
-        platform::di::Container::setDefault(std::move(previousContainer_));
-        container_.reset();
-    }
+    container_.reset();
     ombrel::ui::UiSettings::setCurrent(previousSettings_);
     platform::MainQueue::setMain(std::move(previousQueue_));
     mainQueue_.reset();
@@ -46,11 +43,14 @@ void UiTest::reopenDefaults() {
 }
 
 platform::di::Container& UiTest::container() {
+    return *sharedContainer();
+}
+
+const std::shared_ptr<platform::di::Container>& UiTest::sharedContainer() {
     if (!container_) {
         container_ = std::make_shared<platform::di::Container>();
-        previousContainer_ = platform::di::Container::setDefault(container_);
     }
-    return *container_;
+    return container_;
 }
 
 void UiTest::setUiSettings(const ombrel::ui::UiSettings& settings) {

@@ -28,8 +28,8 @@ namespace ombrel::testing {
 // - the Qt main queue installed as the process's main queue;
 // - the log captured (and kept off stderr);
 // - animations scaled to nothing (UiSettings), the other settings at their defaults.
-// Screen tests wire a core into container(), which is the process-wide container for
-// the length of the test.
+// Screen tests wire a core into container(), the test's own: the process-wide one is
+// the application's alone, so a second client of the test gets a container of its own.
 class UiTest : public ::testing::Test {
   protected:
     UiTest();
@@ -45,8 +45,9 @@ class UiTest : public ::testing::Test {
     const platform::log::CaptureSink& log() const { return capture_->sink(); }
     ombrel::ui::QtMainQueue& mainQueue() const { return *mainQueue_; }
 
-    // The container of this test, made and installed on first use.
+    // The container of this test, made on first use.
     platform::di::Container& container();
+    const std::shared_ptr<platform::di::Container>& sharedContainer();
 
     // Changes the settings for the rest of the test.
     void setUiSettings(const ombrel::ui::UiSettings& settings);
@@ -64,7 +65,6 @@ class UiTest : public ::testing::Test {
     std::shared_ptr<ombrel::ui::QtMainQueue> mainQueue_;
     std::shared_ptr<platform::MainQueue> previousQueue_;
     std::shared_ptr<platform::di::Container> container_;
-    std::shared_ptr<platform::di::Container> previousContainer_;
     ombrel::ui::UiSettings previousSettings_;
 };
 

@@ -207,7 +207,7 @@ TEST_F(Whispers, InvitationsServicesAndAnswersHandTheirRequestsOver) {
     conferences->cancelScheduledConferenceWithMeetId("meet-2", caller);
     conferences->getPstnSubNodeWithParentId(std::string("\x05\x06", 2), 3, caller);
     conferences->meetNowWithGuestIds({"G2"}, {"g@example.org"}, "hello", caller);
-    conferences->createScheduledWithContacts({"G3"}, {"h@example.org"}, "Weekly", 3600000,
+    conferences->createScheduledWithContacts({"G3"}, {"h@example.org"}, "Weekly", "Agenda", 3600000,
                                              "FREQ=WEEKLY", 1700000000000, caller);
     ASSERT_TRUE(runUntil([&] { return caller->count() == 10; }));
 
@@ -256,6 +256,7 @@ TEST_F(Whispers, InvitationsServicesAndAnswersHandTheirRequestsOver) {
     EXPECT_EQ(scheduled->contacts, Names{"G3"});
     EXPECT_EQ(scheduled->emails, Names{"h@example.org"});
     EXPECT_EQ(scheduled->title, "Weekly");
+    EXPECT_EQ(scheduled->description, "Agenda");
     EXPECT_EQ(scheduled->duration, 3600000);
     EXPECT_EQ(scheduled->recurrenceRule, "FREQ=WEEKLY");
     EXPECT_EQ(scheduled->startTime, 1700000000000);

@@ -45,7 +45,7 @@ bool step(ProbeScript& script, const std::string& name, platform::Error* error) 
 }  // namespace
 
 // Found by name, so in the global namespace.
-OMBREL_REQUEST(ContractProbeRequest, TwoWay) {
+OMBREL_REQUEST(ContractProbeRequest, TwoWay, BooleanResult) {
     std::shared_ptr<ProbeScript> script;
 };
 OMBREL_REQUEST(OneWayContractProbeRequest, OneWay) {
@@ -100,7 +100,7 @@ struct ProbeModel {
     std::atomic<bool> changedOnMainThread{false};
 };
 
-OMBREL_REQUEST(ModelChangeProbeRequest, TwoWay) {
+OMBREL_REQUEST(ModelChangeProbeRequest, TwoWay, BooleanResult) {
     std::shared_ptr<ProbeModel> model;
 };
 

@@ -221,6 +221,7 @@ TEST_F(MeetingsTest, SchedulingCreatesTheMeetingFirstAndCancellingWorks) {
     schedule->contacts = {kBobId};
     schedule->emails = {"carol@example.org"};
     schedule->title = "Planning";
+    schedule->description = "The quarter's plans";
     schedule->duration = 3'600'000;
     schedule->startTime = 1'900'000'000'000;
     schedule->recurrenceRule = "FREQ=WEEKLY";
@@ -240,7 +241,7 @@ TEST_F(MeetingsTest, SchedulingCreatesTheMeetingFirstAndCancellingWorks) {
     ASSERT_EQ(sent.guest_ids_size(), 1);
     EXPECT_EQ(sent.guest_ids(0), wireId(kBobId));
     EXPECT_EQ(sent.conference_title(), "Planning");
-    EXPECT_EQ(sent.conference_description(), "");
+    EXPECT_EQ(sent.conference_description(), "The quarter's plans");
     EXPECT_EQ(sent.duration(), 3'600'000);
     EXPECT_EQ(sent.start_at_timestamp(), 1'900'000'000'000);
     EXPECT_EQ(sent.recurrence_rule(), "FREQ=WEEKLY");

@@ -51,7 +51,7 @@ class ConferenceStartTest : public StartFixture {
     std::shared_ptr<ScheduledConferenceActivity> aliceSchedulesAMeetWithBob() {
         const std::size_t told = alice.delegate->count();
         alice.object<ConferenceService>()->createScheduledWithContacts(
-            {kBobId}, {}, "Planning", 3'600'000, "", 1'900'000'000'000, alice.delegate);
+            {kBobId}, {}, "Planning", "", 3'600'000, "", 1'900'000'000'000, alice.delegate);
         if (!answered(alice, told + 1) || !alice.delegate->last().succeeded()) {
             ADD_FAILURE() << "the scheduling failed";
             return nullptr;

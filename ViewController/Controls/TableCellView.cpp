@@ -1,0 +1,3 @@
+#include "ViewController/Controls/TableCellView.h"
+
+TableCellView::TableCellView(QWidget* parent) : QWidget(parent) {}
