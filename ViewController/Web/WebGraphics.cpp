@@ -31,6 +31,8 @@ void deferWebGraphics() {
     }
     deferred = new QOpenGLContext;
     qt_gl_set_global_share_context(deferred);
+    // Gone with the application, whether a page made it or not.
+    qAddPostRoutine(deleteDeferred);
 }
 
 void makeWebGraphics() {
@@ -40,7 +42,6 @@ void makeWebGraphics() {
         return;
     }
     made = true;
-    qAddPostRoutine(deleteDeferred);
     deferred->setScreen(QGuiApplication::primaryScreen());
     deferred->setFormat(QSurfaceFormat::defaultFormat());
     // A context that cannot be made stays named, as the engine's own would: the engine
