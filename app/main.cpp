@@ -8,6 +8,7 @@
 #include "ViewController/Shell/UserNotificationCenter.h"
 #include "ViewController/Sound/AudioDeviceSoundPlayer.h"
 #include "ViewController/Sound/AudioDevices.h"
+#include "ViewController/Web/WebGraphics.h"
 #include "app/SingleInstance.h"
 #include "core/connection-control/ConnectionController.h"
 #include "core/model/MediaAPIMaker.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -74,9 +76,13 @@ AppDelegate::Settings startupSettings(const QApplication& application) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The log-in pages' web engine shares its drawing contexts with the window's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The log-in pages' engine gets its drawing context with the first page.
+    deferWebGraphics();
     QApplication application(argc, argv);
+    // Qt's painting splits large fills and image scalings over this pool, one thread
+    // per core, which then idle for half a minute; the window is small enough for one
+    // helper.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setApplicationName(QStringLiteral("Ombrel"));
     // Closing the window leaves the client running.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -63,7 +63,6 @@ void AudioMixer::attach(webrtc::VoiceEngine* engine) {
     blockLength_ = rate_ / 100;
     const auto block = static_cast<std::uint64_t>(blockLength_);
     spatializer_ = std::make_unique<SampleSpatializer>(block, kind, kFftSize, double(rate_));
-    stereo_ = msm::Vector<double>(2 * block);
     converted_ = msm::Vector<double>(block);
     silence_ = msm::Vector<double>(block);
     left_ = msm::Vector<double>(block);
@@ -176,15 +175,19 @@ bool AudioMixer::mix() {
         pushSource(*source);
     }
     renderEars();
-    for (std::size_t i = 0; i < 2 * block; ++i) {
-        output_.data_[i] = toSample(stereo_[i]);
-    }
     return true;
 }
 
 void AudioMixer::pushSource(Source& source) {
+    // A free place sounds nothing: its silence goes in at distance 0, which the
+    // spatializer keeps in pace without transforming it (in a call with two voices,
+    // six of the eight places are free).
+    if (!source.active()) {
+        spatializer_->pushSilence(static_cast<std::uint64_t>(source.id()));
+        return;
+    }
     const msm::Vector<double>* samples = &silence_;
-    if (source.active() && externalMedia_ != nullptr &&
+    if (externalMedia_ != nullptr &&
         externalMedia_->GetAudioFrame(source.channel(), rate_, &pulled_) == 0) {
         if (pulled_.num_channels_ == 2) {
             webrtc::AudioFrameOperations::StereoToMono(&pulled_);
@@ -211,9 +214,10 @@ void AudioMixer::renderEars() {
         spatializer_->readSpeakerOutput(speakerOrder_[0], left_);
         spatializer_->readSpeakerOutput(speakerOrder_[1], right_);
     }
+    // Interleaved and made 16-bit in one pass.
     for (std::uint64_t i = 0; i < left_.size(); ++i) {
-        stereo_[2 * i] = left_[i];
-        stereo_[2 * i + 1] = right_[i];
+        output_.data_[2 * i] = toSample(left_[i]);
+        output_.data_[2 * i + 1] = toSample(right_[i]);
     }
 }
 

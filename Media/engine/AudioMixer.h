@@ -90,7 +90,6 @@ class AudioMixer {
     msm::Vector<double> converted_;
     msm::Vector<double> left_;
     msm::Vector<double> right_;
-    msm::Vector<double> stereo_;
 };
 
 }  // namespace ombrel

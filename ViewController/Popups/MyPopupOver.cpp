@@ -73,6 +73,8 @@ void MyPopupOver::addToSuperview(QWidget& host) {
     host_ = &host;
     // Frozen as a whole: when it works again, each control is as it was before.
     host.setEnabled(false);
+    // Blurred once, not again under each frame of a spinner.
+    ombrel::ui::keepBlurredPicture(host, true);
     ombrel::ui::holdBlur(host, kHostBlurRadius, ombrel::ui::UiSettings::current().popupFade);
     holdsBlur_ = true;
     root_.standOver(host);
@@ -200,6 +202,7 @@ void MyPopupOver::close() {
         host_->setEnabled(true);
         if (holdsBlur_) {
             holdsBlur_ = false;
+            ombrel::ui::keepBlurredPicture(*host_, false);
             ombrel::ui::releaseBlur(*host_, kHostBlurRadius,
                                     ombrel::ui::UiSettings::current().popupFade);
         }
@@ -224,8 +227,10 @@ void MyPopupOver::removeFromSuperview() {
 void MyPopupOver::takeViewAway() {
     dropActivityIndicator();
     if (holdsBlur_ && host_) {
-        // The blur stays as it is for the popup that takes this one's place.
+        // The blur stays as it is for the popup that takes this one's place, which
+        // keeps a picture of its own.
         holdsBlur_ = false;
+        ombrel::ui::keepBlurredPicture(*host_, false);
         ombrel::ui::dropBlurHold(*host_, kHostBlurRadius);
     }
     if (content_ && contentOrigin_) {

@@ -4,6 +4,8 @@
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -17,6 +19,57 @@ const QString kAlphaAnimation = QStringLiteral("alphaValue");
 const QString kBlurAnimation = QStringLiteral("filters.blur.inputRadius");
 const char* const kBlurHolders = "ombrelBlurHolders";
 constexpr double kQtRadiusPerFilterRadius = 2;
+
+// Qt's blur makes the view's picture and blurs it at every paint that reaches the
+// view, also of a part of it: a spinner turning in a popup over the view repaints the
+// part beneath it at each frame, and each frame rendered and blurred the whole view
+// again. While the blurred picture is kept, it is made again only for a new radius,
+// size or pixel ratio.
+class KeptBlurEffect final : public QGraphicsBlurEffect {
+  public:
+    using QGraphicsBlurEffect::QGraphicsBlurEffect;
+
+    void setKeeping(bool keeping) {
+        if (keeping_ != keeping) {
+            keeping_ = keeping;
+            kept_ = QPixmap();
+            update();
+        }
+    }
+
+  protected:
+    void draw(QPainter* painter) override {
+        if (!keeping_ || blurRadius() < 1) {
+            kept_ = QPixmap();
+            QGraphicsBlurEffect::draw(painter);
+            return;
+        }
+        const QRect bounds = boundingRect().toAlignedRect();
+        const qreal ratio = painter->device()->devicePixelRatio();
+        if (kept_.isNull() || keptRadius_ != blurRadius() || keptBounds_ != bounds ||
+            kept_.devicePixelRatio() != ratio) {
+            QPixmap picture(bounds.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            {
+                // Qt's own blur, drawn once into the picture instead of onto the window.
+                QPainter offscreen(&picture);
+                offscreen.translate(-bounds.topLeft());
+                QGraphicsBlurEffect::draw(&offscreen);
+            }
+            kept_ = picture;
+            keptRadius_ = blurRadius();
+            keptBounds_ = bounds;
+        }
+        painter->drawPixmap(bounds.topLeft(), kept_);
+    }
+
+  private:
+    bool keeping_ = false;
+    QPixmap kept_;
+    qreal keptRadius_ = 0;
+    QRect keptBounds_;
+};
 
 }  // namespace
 
@@ -55,7 +108,7 @@ void fadeView(QWidget& view, double to, std::chrono::milliseconds duration,
 }
 
 void installBlur(QWidget& view, double radius) {
-    auto* blur = new QGraphicsBlurEffect(&view);
+    auto* blur = new KeptBlurEffect(&view);
     blur->setObjectName(QStringLiteral("blur"));
     blur->setBlurRadius(radius * kQtRadiusPerFilterRadius);
     blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
@@ -69,6 +122,12 @@ QGraphicsBlurEffect* blurOf(const QWidget& view) {
 double blurRadius(const QWidget& view) {
     QGraphicsBlurEffect* blur = blurOf(view);
     return blur == nullptr ? 0.0 : blur->blurRadius() / kQtRadiusPerFilterRadius;
+}
+
+void keepBlurredPicture(QWidget& view, bool keep) {
+    if (auto* blur = dynamic_cast<KeptBlurEffect*>(view.graphicsEffect())) {
+        blur->setKeeping(keep);
+    }
 }
 
 void animateBlur(QWidget& view, double from, double to, std::chrono::milliseconds duration) {

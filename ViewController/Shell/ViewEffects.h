@@ -29,6 +29,10 @@ void installBlur(QWidget& view, double radius);
 QGraphicsBlurEffect* blurOf(const QWidget& view);
 // The blur's radius, 0 without one.
 double blurRadius(const QWidget& view);
+// While a popup stands over the view: the blur keeps the picture it made and makes it
+// again only for a new radius or size, not at every paint of the part beneath the
+// popup. What the view's content does meanwhile shows when the keeping ends.
+void keepBlurredPicture(QWidget& view, bool keep);
 // Animates the radius of the view's blur from `from` to `to`; a view without a blur is
 // left alone.
 void animateBlur(QWidget& view, double from, double to, std::chrono::milliseconds duration);

@@ -1,5 +1,7 @@
 #include "ViewController/Web/WebProfile.h"
 
+#include "ViewController/Web/WebGraphics.h"
+
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
@@ -24,6 +26,7 @@ WebProfile::~WebProfile() = default;
 
 QWebEngineProfile& WebProfile::profile() {
     if (!profile_) {
+        makeWebGraphics();
         // A profile without a storage name is off the record.
         profile_ = std::make_unique<QWebEngineProfile>();
         profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

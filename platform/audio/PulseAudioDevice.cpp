@@ -241,7 +241,8 @@ void PulseAudioDevice::onServerEvent() {
 }
 
 void PulseAudioDevice::runNotifier() {
-    pthread_setname_np(pthread_self(), "ombrel-pa-events");
+    // Fifteen bytes at most, or Linux keeps the thread unnamed.
+    pthread_setname_np(pthread_self(), "ombrel-pa-event");
     std::unique_lock lock(notifyMutex_);
     for (;;) {
         notifyChanged_.wait(lock, [&] { return devicesChanged_ || notifierStop_; });

@@ -1,11 +1,14 @@
 #include "platform/webrtc/AudioFrame.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace platform::webrtc {
 
 void AudioFrame::Reset() {
-    *this = AudioFrame();
+    // Made anew in place: assigning a new frame would build it and copy its 15 KB.
+    std::destroy_at(this);
+    std::construct_at(this);
 }
 
 void AudioFrame::CopyFrom(const AudioFrame& other) {

@@ -1,5 +1,7 @@
 #include "platform/webrtc/EngineTransport.h"
 
+#include "platform/webrtc/CaptureStamp.h"
+
 namespace platform::webrtc {
 
 void EngineTransport::Register(::webrtc::AudioTransport* transport) {
@@ -14,6 +16,7 @@ int EngineTransport::Send(const AudioFrame& frame, std::uint32_t totalDelayMs,
         return -1;
     }
     std::uint32_t newMicLevel = 0;
+    CaptureStamp::Scope stamp(nextStamp_++);
     return transport_->RecordedDataIsAvailable(
         frame.data_.data(), frame.samples_per_channel_, sizeof(std::int16_t), frame.num_channels_,
         static_cast<std::uint32_t>(frame.sample_rate_hz_), totalDelayMs, clockDrift, micLevel,

@@ -10,9 +10,9 @@ namespace platform::webrtc {
 
 // What every object of one factory needs alive: the engine's threads, its factory
 // and the voice engine. Peer connections hold it, so the threads outlive them.
+// The network thread is the engine's worker as well (see the factory).
 struct FactoryCore {
     std::unique_ptr<rtc::Thread> network;
-    std::unique_ptr<rtc::Thread> worker;
     std::unique_ptr<rtc::Thread> signaling;
     std::shared_ptr<VoiceEngineImpl> voiceEngine;
     // Released first, while the threads still run.

@@ -4,15 +4,15 @@
 #include "api/audio_codecs/opus_audio_encoder_factory.h"
 #include "api/call/call_factory_interface.h"
 #include "api/make_ref_counted.h"
-#include "api/rtc_event_log/rtc_event_log_factory.h"
-#include "api/task_queue/default_task_queue_factory.h"
 #include "api/transport/field_trial_based_config.h"
 #include "media/engine/webrtc_media_engine.h"
 #include "platform/audio/AudioDeviceModule.h"
 #include "platform/webrtc/AudioDeviceModuleAdapter.h"
 #include "platform/webrtc/EngineFieldTrials.h"
+#include "platform/webrtc/EngineTaskQueueFactory.h"
 #include "platform/webrtc/MediaStreamImpl.h"
 #include "platform/webrtc/PeerConnectionImpl.h"
+#include "platform/webrtc/SharedAudioEncoderFactory.h"
 #include "platform/webrtc/WebRtcLogSink.h"
 #include "rtc_base/network.h"
 
@@ -66,25 +66,28 @@ std::shared_ptr<PeerConnectionFactoryImpl> PeerConnectionFactoryImpl::Create(
     }
     auto core = std::make_shared<FactoryCore>();
     core->network = startThread(rtc::Thread::CreateWithSocketServer(), "ombrel-rtc-net");
-    core->worker = startThread(rtc::Thread::Create(), "ombrel-rtc-work");
     core->signaling = startThread(rtc::Thread::Create(), "ombrel-rtc-sig");
     core->voiceEngine = std::make_shared<VoiceEngineImpl>(device);
 
     ::webrtc::PeerConnectionFactoryDependencies dependencies;
     dependencies.network_thread = core->network.get();
-    dependencies.worker_thread = core->worker.get();
+    // The worker's media work (packetising, pacing, send control, stats) is a few
+    // hundred small tasks a second that end on the network thread anyway; one thread
+    // for both saves a wake-up and a hand-over per packet.
+    dependencies.worker_thread = core->network.get();
     dependencies.signaling_thread = core->signaling.get();
-    dependencies.task_queue_factory = ::webrtc::CreateDefaultTaskQueueFactory();
+    dependencies.task_queue_factory = std::make_unique<EngineTaskQueueFactory>();
     dependencies.call_factory = ::webrtc::CreateCallFactory();
-    dependencies.event_log_factory =
-        std::make_unique<::webrtc::RtcEventLogFactory>(dependencies.task_queue_factory.get());
+    // No event log: nothing reads one, and each connection's would be a thread.
     dependencies.trials = std::make_unique<::webrtc::FieldTrialBasedConfig>();
 
     cricket::MediaEngineDependencies media;
     media.task_queue_factory = dependencies.task_queue_factory.get();
     media.adm = rtc::make_ref_counted<AudioDeviceModuleAdapter>(
         device, core->voiceEngine->engineTransport());
-    media.audio_encoder_factory = ::webrtc::CreateOpusAudioEncoderFactory();
+    // The conference's streams all send the microphone: one encoding per setting.
+    media.audio_encoder_factory =
+        rtc::make_ref_counted<SharedAudioEncoderFactory>(::webrtc::CreateOpusAudioEncoderFactory());
     media.audio_decoder_factory = ::webrtc::CreateOpusAudioDecoderFactory();
     media.audio_mixer = core->voiceEngine->channels();
     // The transmit mixer runs our own processing module; the engine runs none.

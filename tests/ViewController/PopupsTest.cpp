@@ -26,6 +26,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using ombrel::testing::renderWidget;
 using ombrel::testing::UiTest;
 
 // A screen with three buttons in its content area, one disabled on purpose.
@@ -180,6 +181,50 @@ TEST_F(PopupsTest, ThePopupBlursTheContentAreaWhileItStands) {
     screen->hidePopup();
     processEvents();
     EXPECT_EQ(ombrel::ui::blurRadius(*screen->contentView()), 0);
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(PopupsTest, TheWaitingPopupBlursTheContentOnceAndShowsQtsOwnBlur) {
+    screen->displayWaitingPopupForTitle("Please wait");
+    processEvents();
+    ASSERT_EQ(ombrel::ui::blurRadius(*screen->contentView()), MyPopupOver::kHostBlurRadius);
+    QWidget& content = *screen->contentView();
+    CustomActivityIndicator* spinner = screen->myPopupOver()->activityIndicator();
+    renderWidget(*screen);
+
+    // The spinner's frames repaint the blurred part beneath it, not the content.
+    PaintCounter counter(*screen->send);
+    int frames = 0;
+    QObject::connect(spinner, &CustomActivityIndicator::frameShown, [&frames] { ++frames; });
+    ASSERT_TRUE(processEventsUntil([&] { return frames >= 3; }, 2s));
+    processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    // What the window shows is Qt's own blur, also once the window is resized.
+    spinner->stopAnimating();
+    const QImage kept = screen->grab().toImage();
+    ombrel::ui::keepBlurredPicture(content, false);
+
+    EXPECT_EQ(screen->grab().toImage(), kept);
+    ombrel::ui::keepBlurredPicture(content, true);
+    screen->resize(700, 500);
+    processEvents();
+    const QImage resized = screen->grab().toImage();
+    EXPECT_EQ(resized.size(), QSize(700, 500));
+    ombrel::ui::keepBlurredPicture(content, false);
+    EXPECT_EQ(screen->grab().toImage(), resized);
 }
 
 TEST_F(PopupsTest, TheHudStaysItsTimeAndAReplacedHudStillCloses) {

@@ -1,6 +1,7 @@
 // One playout callback of the audio manager: 10 ms at 48 kHz stereo, mixed from
-// eight peers through the spectral spatializer. The counter "core" is the share of
-// one core the callback takes in real time (its time over 10 ms; 0.02 is 2 %).
+// eight peers (or two, as in the demonstration) through the spectral spatializer.
+// The counter "core" is the share of one core the callback takes in real time (its
+// time over 10 ms; 0.02 is 2 %).
 #include "Media/engine/AudioManager.h"
 #include "platform/audio/VirtualAudioDevice.h"
 #include "platform/log/Log.h"
@@ -17,16 +18,17 @@ namespace {
 
 namespace audio = platform::audio;
 
-// Eight peers around the listener; with `speaking` each channel carries a tone,
-// otherwise every pull comes back empty and the sources get silence.
-void playoutCallback(benchmark::State& state, bool speaking) {
+// `peers` peers around the listener, in as many of the mixer's eight places; with
+// `speaking` each channel carries a tone, otherwise every pull comes back empty and
+// the sources get silence.
+void playoutCallback(benchmark::State& state, bool speaking, int peers = 8) {
     platform::log::setDefaultSinksEnabled(false);
     auto device = std::make_shared<audio::VirtualAudioDevice>();
     device->init(nullptr);
     ombrel::test::ToneEngine engine(device);
     auto manager = ombrel::AudioManager::create(1, device);
     manager->attachVoiceEngine(&engine);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < peers; ++i) {
         if (speaking) {
             engine.setTone(i, 200.0 + 150.0 * i, 0.1);
         }
@@ -55,7 +57,13 @@ void BM_PlayoutEightIdlePeers(benchmark::State& state) {
     playoutCallback(state, false);
 }
 
+// The demonstration's call: two voices, six places free.
+void BM_PlayoutTwoActivePeers(benchmark::State& state) {
+    playoutCallback(state, true, 2);
+}
+
 BENCHMARK(BM_PlayoutEightActivePeers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayoutEightIdlePeers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayoutTwoActivePeers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <numbers>
+#include <span>
 
 namespace ombrel::test {
 namespace {
@@ -238,6 +240,55 @@ TEST_F(ConferenceCall, MasterSendsTheMicrophoneAndAPeerIsHeardOnTheRight) {
     EXPECT_TRUE(device->startPlayout());
     const std::size_t before = sink->samples().size() / 2;
     EXPECT_TRUE(sink->waitForFrames(before + 4800, 10s));
+}
+
+// The channel of `remote` that receives the client's microphone over `peerId`'s
+// connection, pulled by its playout from now on.
+void listenToClient(Conference& conference, const std::string& peerId, TestPeer& remote) {
+    int channel = -1;
+    remote.voice().rtp_rtcp()->FindChannelFromSsrc(
+        SsrcText::firstSsrc(conference.remoteOffers[peerId].sdp), webrtc::kSsrcReceiving, channel);
+    remote.transport->pull(channel);
+}
+
+// Alice and Bob receive the microphone from one shared encoding. Alice leaves in the
+// middle of the call: Bob goes on hearing it, every 10 ms of it, nothing concealed.
+TEST_F(ConferenceCall, AVoiceThatLeavesLeavesTheOthersHearingWithoutAGap) {
+    auto device = clientDevice(std::make_shared<audio::MemorySink>());
+    TestPeer server(440.0);
+    TestPeer alice(1000.0);
+    TestPeer bob(1500.0);
+    Conference conference(device);
+    auto master = conference.call("me", true, server);
+    auto withAlice = conference.call("alice", false, alice);
+    auto withBob = conference.call("bob", false, bob);
+    ASSERT_TRUE(master->waitForStream());
+    ASSERT_TRUE(withAlice->waitForStream());
+    ASSERT_TRUE(withBob->waitForStream());
+    listenToClient(conference, "alice", alice);
+    listenToClient(conference, "bob", bob);
+    ASSERT_TRUE(alice.transport->waitForSound(20s));
+    ASSERT_TRUE(bob.transport->waitForSound(20s));
+    // Past the jitter buffer's first adjustments.
+    ASSERT_TRUE(bob.transport->waitForPulled(bob.transport->pulledCount() + 48000, 1, 10s));
+
+    const int concealed = bob.transport->concealedPulls();
+    const std::size_t from = bob.transport->pulledCount();
+    EXPECT_TRUE(conference.connections->closeConnection("alice"));
+    auto heard = bob.transport->waitForPulled(from, 96000, 15s);
+    ASSERT_TRUE(heard);
+    constexpr std::size_t kBlock = 480;
+    std::vector<double> powers;
+    for (std::size_t at = 0; at + kBlock <= heard->size(); at += kBlock) {
+        powers.push_back(
+            goertzelPower(std::span(heard->data() + at, kBlock), kMicrophoneHz, 48000.0));
+    }
+    std::vector<double> sorted = powers;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    EXPECT_GT(median, 1e-4);
+    EXPECT_GT(sorted.front(), median / 4) << "a block of the microphone went quiet";
+    EXPECT_EQ(bob.transport->concealedPulls(), concealed);
 }
 
 TEST_F(ConferenceCall, DeviceListsLeaveTheDefaultEntryOut) {

@@ -97,10 +97,11 @@ TEST_F(ImportHubTest, OneCharacterLeavesSearchInactiveYetEnterSearchesAndEmptyin
     typeSearch("race");
     EXPECT_FALSE(hub_->searchButton()->isDesactivated());
     hub_->searchButton()->click();
-    // The label may still show the first search's answer: the second is awaited at the
-    // stand-in.
-    ASSERT_TRUE(processEventsUntil([&] { return searches().size() == 2; }));
-    ASSERT_TRUE(processEventsUntil([&] { return hub_->foundLabel()->isVisibleTo(hub_.get()); }));
+    // The first search's answer may show the label too: wait for the second search to
+    // reach the stand-in as well.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return searches().size() == 2 && hub_->foundLabel()->isVisibleTo(hub_.get()); }));
+    EXPECT_EQ(searches().back().fullname(), "grace");
     EXPECT_EQ(searches().back().page_id(), 0);
     EXPECT_EQ(searches().back().page_length(), 5);
     EXPECT_EQ(hub_->foundLabel()->text(), "Found : 1");

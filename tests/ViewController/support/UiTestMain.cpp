@@ -1,6 +1,7 @@
 // The entry of the UI test programs: one application for all the tests of the
 // program, on the offscreen platform unless QT_QPA_PLATFORM names another.
 
+#include "ViewController/Web/WebGraphics.h"
 #include "platform/log/Log.h"
 
 #include <QApplication>
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
     platform::log::setDefaultSinksEnabled(false);
     int result = 0;
     {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // As the client: the web engine's drawing context comes with its first page.
+        deferWebGraphics();
         QApplication application(argc, argv);
         result = RUN_ALL_TESTS();
     }

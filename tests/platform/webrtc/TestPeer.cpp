@@ -41,6 +41,10 @@ std::int32_t PullingTransport::needMorePlayData(std::size_t samplesPerChannel, s
         ++failedPulls_;
         return 0;
     }
+    if (frame_.speech_type_ == platform::webrtc::AudioFrame::kPLC ||
+        frame_.speech_type_ == platform::webrtc::AudioFrame::kPLCCNG) {
+        ++concealedPulls_;
+    }
     {
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < samplesPerChannel; ++i) {

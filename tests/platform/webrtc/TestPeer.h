@@ -43,11 +43,14 @@ class PullingTransport final : public platform::audio::AudioTransport {
     // Waits for the first pulled sample above a tenth of full scale.
     bool waitForSound(std::chrono::milliseconds timeout);
     int failedPulls() const { return failedPulls_.load(); }
+    // Pulls the engine filled in by concealment, for packets that did not come in time.
+    int concealedPulls() const { return concealedPulls_.load(); }
 
   private:
     platform::webrtc::VoiceEngine* engine_;
     std::atomic<int> channel_{-1};
     std::atomic<int> failedPulls_{0};
+    std::atomic<int> concealedPulls_{0};
     mutable std::mutex mutex_;
     std::condition_variable pulledMore_;
     std::vector<std::int16_t> pulled_;
